@@ -1,0 +1,33 @@
+# Sourced by run.sh and test.sh: installs the missing Debian packages, then configures and builds.
+set -euo pipefail
+
+KORVEL_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libfmt-dev libssl-dev openssl
+  libgtest-dev libgmock-dev libbenchmark-dev
+  rapidjson-dev nlohmann-json3-dev
+  clang libclang-rt-14-dev
+)
+
+korvel_install_missing() {
+  local missing=()
+  for package in "${KORVEL_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+korvel_build() {
+  local build_dir=$1
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build_dir" -j "$(nproc)"
+}
