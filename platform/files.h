@@ -1,0 +1,77 @@
+// Linux file operations that the storage code builds on: entry kinds without following links,
+// exclusive creation, whole writes, durable renames and file identity.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvel::platform {
+
+// Owns one open file descriptor and closes it when destroyed.
+class FileHandle {
+public:
+    FileHandle() noexcept = default;
+    explicit FileHandle(int fd) noexcept : fd_(fd) {}
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    int fd() const noexcept { return fd_; }
+    explicit operator bool() const noexcept { return fd_ >= 0; }
+    // Closes now; false when the kernel reports an error (for example a delayed write failure).
+    bool close() noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+enum class EntryKind { Missing, File, Folder, Link, Other };
+
+// The kind of the entry itself; a link is reported as a link, never followed. Missing covers a
+// path whose entry or one of whose folders does not exist; other failures throw
+// std::system_error.
+EntryKind entryKind(const std::filesystem::path& path);
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Identity of the entry itself (links not followed); none when it cannot be read.
+std::optional<FileIdentity> entryIdentity(const std::filesystem::path& path);
+
+// Creates a new file for writing only; fails (an empty handle) when anything is at the path,
+// a link included.
+FileHandle createExclusive(const std::filesystem::path& path);
+
+// Writes every byte, then flushes the file to disk.
+bool writeAllAndSync(const FileHandle& file, std::string_view bytes);
+
+// Renames from over to, replacing an existing file or refusing to, then flushes the folder of
+// to so that the rename is on disk before returning.
+bool renameDurably(const std::filesystem::path& from, const std::filesystem::path& to,
+                   bool replace);
+
+// Removes a file or an empty folder; false when it cannot.
+bool removeEntry(const std::filesystem::path& path) noexcept;
+
+// Opens an existing regular file for reading, without blocking on special files; with
+// noFollow a link is refused rather than followed. An empty handle on failure.
+FileHandle openForReading(const std::filesystem::path& path, bool noFollow);
+
+// Size of an open regular file; none when it is not a regular file or cannot be queried.
+std::optional<std::size_t> regularFileSize(const FileHandle& file);
+
+// Reads up to maxBytes into the string (replacing its content); false on a read error. With
+// once set a single read is made, otherwise it reads until the end or maxBytes.
+bool readUpTo(const FileHandle& file, std::size_t maxBytes, bool once, std::string& out);
+
+}  // namespace korvel::platform

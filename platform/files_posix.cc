@@ -1,0 +1,157 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+namespace korvel::platform {
+
+namespace fs = std::filesystem;
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() { close(); }
+
+bool FileHandle::close() noexcept {
+    if (fd_ < 0) {
+        return true;
+    }
+    // Linux releases the descriptor even when close reports an error, so it is never retried.
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0;
+}
+
+EntryKind entryKind(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return EntryKind::Missing;
+        }
+        throw std::system_error(errno, std::generic_category(), "lstat " + path.string());
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return EntryKind::Link;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EntryKind::Folder;
+    }
+    return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
+std::optional<FileIdentity> entryIdentity(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+FileHandle createExclusive(const fs::path& path) {
+    return FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
+bool writeAllAndSync(const FileHandle& file, std::string_view bytes) {
+    // One logical write: the kernel may accept a large buffer in pieces.
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file.fd(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return ::fsync(file.fd()) == 0;
+}
+
+namespace {
+
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // File systems without RENAME_NOREPLACE still refuse an existing name for a hard link.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool syncFolder(const fs::path& folder) {
+    const fs::path name = folder.empty() ? fs::path(".") : folder;
+    FileHandle handle(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return handle && ::fsync(handle.fd()) == 0;
+}
+
+}  // namespace
+
+bool renameDurably(const fs::path& from, const fs::path& to, bool replace) {
+    const bool renamed = replace ? ::rename(from.c_str(), to.c_str()) == 0 : renameWithoutReplacing(from, to);
+    return renamed && syncFolder(to.parent_path());
+}
+
+bool removeEntry(const fs::path& path) noexcept {
+    return ::remove(path.c_str()) == 0;
+}
+
+FileHandle openForReading(const fs::path& path, bool noFollow) {
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
+    FileHandle file(::open(path.c_str(), flags));
+    if (file && !regularFileSize(file)) {
+        return FileHandle();
+    }
+    return file;
+}
+
+std::optional<std::size_t> regularFileSize(const FileHandle& file) {
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(info.st_size);
+}
+
+bool readUpTo(const FileHandle& file, std::size_t maxBytes, bool once, std::string& out) {
+    constexpr std::size_t kFirstChunk = 65536;
+    out.clear();
+    std::size_t filled = 0;
+    while (filled < maxBytes) {
+        if (out.size() == filled) {
+            out.resize(std::min(maxBytes, std::max(filled * 2, kFirstChunk)));
+        }
+        const ssize_t got = ::read(file.fd(), out.data() + filled, out.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        filled += static_cast<std::size_t>(got);
+        if (got == 0 || once) {
+            break;
+        }
+    }
+    out.resize(filled);
+    return true;
+}
+
+}  // namespace korvel::platform

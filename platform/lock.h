@@ -1,0 +1,27 @@
+// Exclusive advisory locks on files, held by an open descriptor and dropped by the kernel when
+// it closes or its process dies, and named locks that mark work between programs.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace korvel::platform {
+
+// Opens the lock file, creating it when absent; a link at the path is refused, not followed.
+// An empty handle on failure.
+FileHandle openLockFile(const std::filesystem::path& path);
+
+enum class LockAttempt { Taken, Busy, Failed };
+
+// One attempt to hold the whole file exclusively. A second open of the same file, in this
+// process or another, is Busy while the first holds it.
+LockAttempt tryLock(const FileHandle& file);
+
+// Holds the lock of the given name for this user, or none when someone holds it already.
+// Throws std::system_error when the lock cannot be made.
+std::optional<FileHandle> tryNamedLock(std::string_view name);
+
+}  // namespace korvel::platform

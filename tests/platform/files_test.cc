@@ -1,0 +1,88 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+
+#include "tests/support/temp_home.h"
+
+namespace korvel::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public korvel::testing::TempHome {};
+
+TEST_F(FilesTest, EntryKindSeesLinksAsThemselves) {
+    writeText(root / "file", "x");
+    fs::create_directory(root / "folder");
+    fs::create_symlink(root / "folder", root / "link");
+    struct Case {
+        fs::path path;
+        EntryKind kind;
+    };
+    const Case cases[] = {
+        {root / "file", EntryKind::File},
+        {root / "folder", EntryKind::Folder},
+        {root / "link", EntryKind::Link},
+        {root / "absent", EntryKind::Missing},
+        {root / "file" / "below", EntryKind::Missing},
+        {"/dev/null", EntryKind::Other},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(entryKind(c.path), c.kind) << c.path;
+    }
+}
+
+TEST_F(FilesTest, CreateExclusiveRefusesAnyExistingEntry) {
+    writeText(root / "taken", "old");
+    fs::create_symlink(root / "nowhere", root / "dangling");
+    EXPECT_FALSE(createExclusive(root / "taken"));
+    EXPECT_FALSE(createExclusive(root / "dangling"));
+    EXPECT_FALSE(fs::exists(root / "nowhere"));
+    FileHandle fresh = createExclusive(root / "fresh");
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(::fcntl(fresh.fd(), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_TRUE(writeAllAndSync(fresh, "new"));
+    EXPECT_TRUE(fresh.close());
+    EXPECT_EQ(readText(root / "fresh"), "new");
+}
+
+TEST_F(FilesTest, RenameReplacesOnlyWhenAsked) {
+    writeText(root / "target", "old");
+    writeText(root / "a", "a");
+    EXPECT_FALSE(renameDurably(root / "a", root / "target", false));
+    EXPECT_EQ(readText(root / "target"), "old");
+    EXPECT_TRUE(fs::exists(root / "a"));
+    EXPECT_TRUE(renameDurably(root / "a", root / "target", true));
+    EXPECT_EQ(readText(root / "target"), "a");
+    writeText(root / "b", "b");
+    EXPECT_TRUE(renameDurably(root / "b", root / "created", false));
+    EXPECT_EQ(readText(root / "created"), "b");
+}
+
+TEST_F(FilesTest, IdentityFollowsTheEntryNotItsName) {
+    writeText(root / "one", "1");
+    const auto before = entryIdentity(root / "one");
+    ASSERT_TRUE(before);
+    fs::rename(root / "one", root / "two");
+    EXPECT_EQ(entryIdentity(root / "two"), before);
+    writeText(root / "one", "1");
+    EXPECT_NE(entryIdentity(root / "one"), before);
+    EXPECT_FALSE(entryIdentity(root / "absent"));
+}
+
+TEST_F(FilesTest, ReadingRefusesSpecialFilesAndOptionallyLinks) {
+    writeText(root / "file", "content");
+    fs::create_symlink(root / "file", root / "link");
+    EXPECT_FALSE(openForReading("/dev/null", false));
+    EXPECT_FALSE(openForReading(root, false));
+    EXPECT_FALSE(openForReading(root / "link", true));
+    FileHandle file = openForReading(root / "link", false);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(regularFileSize(file), 7u);
+    std::string bytes;
+    ASSERT_TRUE(readUpTo(file, 4, false, bytes));
+    EXPECT_EQ(bytes, "cont");
+}
+
+}  // namespace
+}  // namespace korvel::platform

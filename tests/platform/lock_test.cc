@@ -1,0 +1,83 @@
+#include "platform/lock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+#include "tests/support/temp_home.h"
+
+namespace korvel::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LockTest : public korvel::testing::TempHome {};
+
+TEST_F(LockTest, SecondOpenOfTheSameFileIsBusyInTheSameProcess) {
+    FileHandle first = openLockFile(root / "a.lock");
+    ASSERT_TRUE(first);
+    EXPECT_NE(::fcntl(first.fd(), F_GETFD) & FD_CLOEXEC, 0);
+    ASSERT_EQ(tryLock(first), LockAttempt::Taken);
+    FileHandle second = openLockFile(root / "a.lock");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(tryLock(second), LockAttempt::Busy);
+    first.close();
+    EXPECT_EQ(tryLock(second), LockAttempt::Taken);
+    second.close();
+    EXPECT_TRUE(fs::exists(root / "a.lock"));
+}
+
+TEST_F(LockTest, LinkAtTheLockPathIsNotFollowed) {
+    fs::create_symlink(root / "target", root / "link.lock");
+    EXPECT_FALSE(openLockFile(root / "link.lock"));
+    EXPECT_FALSE(fs::exists(root / "target"));
+}
+
+TEST_F(LockTest, LockDiesWithItsProcess) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileHandle held = openLockFile(root / "b.lock");
+        if (!held || tryLock(held) != LockAttempt::Taken) {
+            ::_exit(1);
+        }
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    FileHandle after = openLockFile(root / "b.lock");
+    EXPECT_EQ(tryLock(after), LockAttempt::Taken);
+}
+
+TEST_F(LockTest, NamedLockIsHeldOncePerUser) {
+    std::optional<FileHandle> first = tryNamedLock("Korvel.Test.Marker");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(tryNamedLock("Korvel.Test.Marker"));
+    first.reset();
+    EXPECT_TRUE(tryNamedLock("Korvel.Test.Marker"));
+    EXPECT_TRUE(fs::is_regular_file(root / "runtime" / "korvel" / "Korvel.Test.Marker"));
+}
+
+TEST_F(LockTest, RuntimeFolderIsPrivateAndNeverALink) {
+    const fs::path folder = runtimeFolder();
+    EXPECT_EQ(folder, root / "runtime" / "korvel");
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    fs::remove(folder);
+    fs::create_directory(root / "elsewhere");
+    fs::create_symlink(root / "elsewhere", folder);
+    EXPECT_THROW(runtimeFolder(), std::system_error);
+}
+
+TEST_F(LockTest, RuntimeFolderFallsBackToTmp) {
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(runtimeFolder(), fs::path("/tmp") / ("korvel-" + std::to_string(::getuid())));
+}
+
+}  // namespace
+}  // namespace korvel::platform
