@@ -1,0 +1,59 @@
+#include "core/atomic_file.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "core/text.h"
+#include "platform/files.h"
+
+namespace hub {
+
+namespace fs = std::filesystem;
+namespace platform = korvel::platform;
+
+namespace {
+
+// The largest count of one write on every platform the files travel between.
+constexpr std::uint64_t kMaxBytes = 4294967295u;
+
+// Process id and milliseconds since boot keep writers in different processes apart; the counter
+// keeps two writes of one process within the same millisecond apart.
+fs::path temporaryPath(const fs::path& target) {
+    static std::atomic<std::uint64_t> counter{0};
+    const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+    fs::path temporary = target;
+    temporary += "." + std::to_string(::getpid()) + "." + std::to_string(tick) + "." +
+                 std::to_string(counter.fetch_add(1)) + ".tmp";
+    return temporary;
+}
+
+}  // namespace
+
+void writeFileAtomic(const fs::path& target, std::string_view bytes, WriteMode mode) {
+    if (bytes.size() > kMaxBytes) {
+        throw std::runtime_error("File too large");
+    }
+    const fs::path temporary = temporaryPath(target);
+    platform::FileHandle file = platform::createExclusive(temporary);
+    if (!file) {
+        throw std::runtime_error("Cannot write to " + korvel::toUtf8(target.parent_path()));
+    }
+    const bool saved = platform::writeAllAndSync(file, bytes);
+    if (!file.close() || !saved) {
+        platform::removeEntry(temporary);
+        throw std::runtime_error("Cannot save " + korvel::toUtf8(target));
+    }
+    if (!platform::renameDurably(temporary, target, mode == WriteMode::Replace)) {
+        platform::removeEntry(temporary);
+        throw std::runtime_error("Cannot replace " + korvel::toUtf8(target));
+    }
+}
+
+}  // namespace hub

@@ -1,0 +1,37 @@
+#include "core/lock_file.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "core/file_checks.h"
+#include "core/text.h"
+#include "platform/lock.h"
+
+namespace hub {
+
+namespace platform = korvel::platform;
+
+LockFile lockFile(const std::filesystem::path& path) {
+    constexpr int kTries = 100;
+    constexpr auto kPause = std::chrono::milliseconds(20);
+    checkOrdinaryPath(path, false);
+    platform::FileHandle file = platform::openLockFile(path);
+    if (file) {
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            const platform::LockAttempt result = platform::tryLock(file);
+            if (result == platform::LockAttempt::Taken) {
+                return LockFile(std::move(file));
+            }
+            if (result == platform::LockAttempt::Failed) {
+                break;
+            }
+            if (attempt < kTries) {
+                std::this_thread::sleep_for(kPause);
+            }
+        }
+    }
+    throw std::runtime_error("Cannot lock Hub settings in " + korvel::toUtf8(path.parent_path()));
+}
+
+}  // namespace hub

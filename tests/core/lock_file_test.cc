@@ -1,0 +1,83 @@
+#include "core/lock_file.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/lock.h"
+#include "tests/support/child.h"
+#include "tests/support/temp_home.h"
+
+namespace hub {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LockFileTest : public korvel::testing::TempHome {
+protected:
+    static std::string failure(const fs::path& path) {
+        try {
+            lockFile(path);
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "no failure";
+    }
+};
+
+TEST_F(LockFileTest, CreatesTheFileAndNeverDeletesIt) {
+    {
+        const LockFile lock = lockFile(root / "hub.lock");
+        EXPECT_TRUE(fs::is_regular_file(root / "hub.lock"));
+    }
+    EXPECT_TRUE(fs::exists(root / "hub.lock"));
+    EXPECT_EQ(fs::file_size(root / "hub.lock"), 0u);
+    const LockFile again = lockFile(root / "hub.lock");
+}
+
+TEST_F(LockFileTest, SecondLockInTheSameProcessIsRefused) {
+    const LockFile first = lockFile(root / "hub.lock");
+    EXPECT_EQ(failure(root / "hub.lock"), "Cannot lock Hub settings in " + root.string());
+}
+
+TEST_F(LockFileTest, LinksFoldersAndMissingFoldersAreRefused) {
+    fs::create_directory(root / "folder.lock");
+    fs::create_symlink(root / "elsewhere", root / "link.lock");
+    struct Case {
+        fs::path path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {root / "folder.lock", "Expected an ordinary local file: " + (root / "folder.lock").string()},
+        {root / "link.lock", "Expected an ordinary local file: " + (root / "link.lock").string()},
+        {root / "absent" / "hub.lock", "Cannot lock Hub settings in " + (root / "absent").string()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failure(c.path), c.message);
+    }
+    EXPECT_FALSE(fs::exists(root / "elsewhere"));
+}
+
+// The waiter retries while another process holds the lock and gets it once the holder lets go.
+TEST_F(LockFileTest, WaitsForAHolderInAnotherProcess) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const LockFile lock = lockFile(root / "hub.lock");
+        if (::write(ready[1], "x", 1) != 1) {
+            ::_exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const LockFile lock = lockFile(root / "hub.lock");
+    EXPECT_EQ(korvel::testing::waitChild(holder), 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+}  // namespace
+}  // namespace hub
