@@ -17,7 +17,8 @@ protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "korvel-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        // Canonical, so that paths the code resolves compare equal to the ones the test builds.
+        root = std::filesystem::canonical(pattern);
         std::filesystem::create_directories(root / "home");
         std::filesystem::create_directories(root / "data");
         std::filesystem::create_directories(root / "runtime");

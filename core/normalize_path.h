@@ -1,0 +1,12 @@
+// The one form in which the hub keeps folder and file paths: absolute, lexically normal, no
+// trailing separator.
+#pragma once
+
+#include <filesystem>
+
+namespace hub {
+
+// Works on the text alone; the path need not exist. An empty path is refused.
+std::filesystem::path normalizePath(const std::filesystem::path& path);
+
+}  // namespace hub

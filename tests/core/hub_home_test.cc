@@ -1,0 +1,124 @@
+#include "core/hub_home.h"
+
+#include "tests/support/temp_home.h"
+
+namespace hub {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HubHomeTest : public korvel::testing::TempHome {
+protected:
+    static std::string outcome(const std::function<fs::path()>& action) {
+        try {
+            return action().string();
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+    }
+
+    fs::path defaultHome() const { return root / "data" / "Korvel" / "Hub"; }
+    fs::path pointer() const { return root / "data" / "Korvel" / "HubStorage.json"; }
+};
+
+TEST_F(HubHomeTest, ValidatesAndNormalisesFolders) {
+    writeText(root / "file", "x");
+    fs::create_directories(root / "real" / "sub");
+    fs::create_symlink(root / "real", root / "linked");
+    fs::create_symlink(root / "nowhere", root / "dangling");
+    const std::string r = root.string();
+    struct Case {
+        std::string path;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {r + "/Users/me/Hub", r + "/Users/me/Hub"},
+        {r + "/Users//me/./Hub/", r + "/Users/me/Hub"},
+        {"/", "Use an absolute local folder for Hub storage"},
+        {"", "Use an absolute local folder for Hub storage"},
+        {"relative/hub", "Use an absolute local folder for Hub storage"},
+        {"/.", "Choose a folder below the drive root"},
+        {"//", "Use an absolute local folder for Hub storage"},
+        {r + "/a../b", "Invalid Hub storage folder"},
+        {r + "/a/../b", "Invalid Hub storage folder"},
+        {r + "/a /b", "Invalid Hub storage folder"},
+        {r + "/a:b", "Invalid Hub storage folder"},
+        {r + "/a\\b", "Invalid Hub storage folder"},
+        {r + "/a?", "Invalid Hub storage folder"},
+        {r + "/a\nb", "Invalid Hub storage folder"},
+        {r + "/file/Hub", "Expected an ordinary local folder: " + r + "/file"},
+        {r + "/dangling/Hub", "Expected an ordinary local folder: " + r + "/dangling"},
+        // Links above the folder are resolved where the folder enters the hub.
+        {r + "/linked/sub/Hub", r + "/real/sub/Hub"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(outcome([&] { return validateHubFolder(c.path); }), c.outcome) << c.path;
+    }
+    EXPECT_FALSE(fs::exists(root / "Users"));
+}
+
+TEST_F(HubHomeTest, DefaultHomeIsUnderTheDataFolder) {
+    EXPECT_EQ(defaultHubHome(), defaultHome());
+    EXPECT_EQ(hubHome(), defaultHome());
+    EXPECT_EQ(editorDir(hubHome()), defaultHome() / "Editor");
+    EXPECT_FALSE(hubHomeOverridden());
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    EXPECT_EQ(outcome(defaultHubHome), "Cannot find local application data");
+}
+
+TEST_F(HubHomeTest, EnvironmentOverridesEverything) {
+    writeText(pointer(), "not json");
+    ::setenv("KORVEL_HUB_HOME", (root / "custom" / "Hub").c_str(), 1);
+    EXPECT_TRUE(hubHomeOverridden());
+    EXPECT_EQ(hubHome(), root / "custom" / "Hub");
+    EXPECT_FALSE(fs::exists(root / "custom"));
+    ::setenv("KORVEL_HUB_HOME", "relative", 1);
+    EXPECT_EQ(outcome(hubHome), "Use an absolute local folder for Hub storage");
+    ::setenv("KORVEL_HUB_HOME", "", 1);
+    EXPECT_FALSE(hubHomeOverridden());
+}
+
+TEST_F(HubHomeTest, PointerFileChoosesTheHome) {
+    writeText(root / "moved" / "hub.json", "{\"schema\":1}");
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "odd" / "hub.json");
+    const std::string r = root.string();
+    const std::string p = pointer().string();
+    struct Case {
+        std::string content;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"{\"home\":\"\",\"schema\":1}", defaultHome().string()},
+        {"{\"schema\":1}", defaultHome().string()},
+        {"\xEF\xBB\xBF{\"home\":\"" + r + "/moved\",\"schema\":1}", r + "/moved"},
+        {"{\"home\":\"" + r + "/empty\",\"schema\":1}",
+         "Hub storage is unavailable. Reconnect it or run korvel storage --default"},
+        {"{\"home\":\"" + r + "/gone\",\"schema\":1}",
+         "Hub storage is unavailable. Reconnect it or run korvel storage --default"},
+        {"{\"home\":\"" + r + "/odd\",\"schema\":1}", "Expected an ordinary local file: " + r + "/odd/hub.json"},
+        {"{\"home\":\"relative\",\"schema\":1}", "Use an absolute local folder for Hub storage"},
+        {"{\"home\":\"/x\\u0000y\",\"schema\":1}", "Invalid UTF-8 path"},
+        {"{\"home\":\"" + r + "/moved\",\"schema\":2}", "Unsupported Hub storage settings. Run korvel storage --default"},
+        {"[]", "Unsupported Hub storage settings. Run korvel storage --default"},
+        {"{\"schema\":1.0}", "Expected integer"},
+        {"{\"schema\":1", "Expected '}' at byte 11"},
+        {"{\"home\":\"\xFF\",\"schema\":1}", "Expected UTF-8 JSON up to 16 MiB"},
+        {std::string(1048577, ' '), "Cannot read " + p},
+    };
+    for (const Case& c : cases) {
+        writeText(pointer(), c.content);
+        EXPECT_EQ(outcome(hubHome), c.outcome) << c.content.substr(0, 60);
+    }
+}
+
+TEST_F(HubHomeTest, PointerFileMustBeAnOrdinaryFile) {
+    writeText(root / "elsewhere.json", "{\"home\":\"\",\"schema\":1}");
+    fs::create_directories(pointer().parent_path());
+    fs::create_symlink(root / "elsewhere.json", pointer());
+    EXPECT_EQ(outcome(hubHome), "Expected an ordinary local file: " + pointer().string());
+}
+
+}  // namespace
+}  // namespace hub
