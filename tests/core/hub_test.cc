@@ -65,6 +65,18 @@ TEST_F(HubTest, BadSettingsAreRefusedAndNothingChanges) {
     }
 }
 
+TEST_F(HubTest, TransactionOnABadFileLeavesItAsItIs) {
+    Hub model(root, home());
+    model.setProjectView({});
+    for (const std::string bad : {"{\"schema\":2}", "{\"schema\":1", "\xFF"}) {
+        writeText(home() / "hub.json", bad);
+        const korvel::testing::FolderSnapshot before = korvel::testing::snapshotFolder(root);
+        EXPECT_NE(failure([&] { model.setProjectView({.grid = false, .sortByName = true}); }), "no failure");
+        EXPECT_EQ(korvel::testing::snapshotFolder(root), before);
+        EXPECT_TRUE(model.projectView().grid);
+    }
+}
+
 TEST_F(HubTest, LinksAndWrongKindsInTheStorageFolderAreRefused) {
     struct Case {
         std::function<void()> arrange;
