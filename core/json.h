@@ -27,16 +27,16 @@ public:
     JsonObject() = default;
     JsonObject(std::initializer_list<value_type> members);
 
-    iterator begin() { return members_.begin(); }
-    iterator end() { return members_.end(); }
-    const_iterator begin() const { return members_.begin(); }
-    const_iterator end() const { return members_.end(); }
-    std::size_t size() const { return members_.size(); }
-    bool empty() const { return members_.empty(); }
+    iterator begin();
+    iterator end();
+    const_iterator begin() const;
+    const_iterator end() const;
+    std::size_t size() const;
+    bool empty() const;
 
     iterator find(std::string_view key);
     const_iterator find(std::string_view key) const;
-    bool contains(std::string_view key) const { return find(key) != end(); }
+    bool contains(std::string_view key) const;
     std::size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
 
     // Inserts a null member when absent.
@@ -44,8 +44,8 @@ public:
     // Inserts or replaces; returns the member.
     Json& insert_or_assign(std::string key, Json value);
     std::size_t erase(std::string_view key);
-    iterator erase(const_iterator position) { return members_.erase(position); }
-    void clear() { members_.clear(); }
+    iterator erase(const_iterator position);
+    void clear();
 
     bool operator==(const JsonObject& other) const;
 
@@ -130,6 +130,16 @@ private:
 Json parseJson(std::string_view text, std::size_t limit, const char* sizeMessage);
 
 void writeJsonString(std::string& out, std::string_view bytes);
+
+inline JsonObject::iterator JsonObject::begin() { return members_.begin(); }
+inline JsonObject::iterator JsonObject::end() { return members_.end(); }
+inline JsonObject::const_iterator JsonObject::begin() const { return members_.begin(); }
+inline JsonObject::const_iterator JsonObject::end() const { return members_.end(); }
+inline std::size_t JsonObject::size() const { return members_.size(); }
+inline bool JsonObject::empty() const { return members_.empty(); }
+inline bool JsonObject::contains(std::string_view key) const { return find(key) != end(); }
+inline JsonObject::iterator JsonObject::erase(const_iterator position) { return members_.erase(position); }
+inline void JsonObject::clear() { members_.clear(); }
 
 [[noreturn]] void jsonError(const std::string& message);
 

@@ -1,0 +1,348 @@
+// The strict reader: recursive descent over validated UTF-8 with hard limits.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "core/json.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+constexpr std::size_t kMaxValues = 500000;
+// Below this many members a linear scan finds duplicates faster than a hash set.
+constexpr std::size_t kLinearDuplicateScan = 16;
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// True when some byte of the word is a double quote, a backslash or below 0x20.
+inline bool hasStringSpecial(std::uint64_t word) {
+    auto zeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
+    return (zeroByte(word ^ (kOnes * '"')) | zeroByte(word ^ (kOnes * '\\')) | below20) != 0;
+}
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+// Cursor over the text; its offset is what error messages report.
+class JsonParser {
+public:
+    explicit JsonParser(std::string_view text) : text_(text.data()), size_(text.size()) {}
+
+    void document(Json& out) {
+        value(out, 0);
+        skipWhitespace();
+        if (pos_ != size_) jsonError("Trailing JSON input");
+    }
+
+    std::size_t offset() const { return pos_; }
+
+private:
+    void skipWhitespace() {
+        while (pos_ < size_) {
+            char c = text_[pos_];
+            if (c != ' ' && c != '\n' && c != '\t' && c != '\r') break;
+            ++pos_;
+        }
+    }
+
+    bool remains(std::size_t count) const { return size_ - pos_ >= count; }
+
+    void value(Json& out, int depth) {
+        if (depth > kMaxDepth || ++values_ > kMaxValues) jsonError("JSON complexity limit");
+        skipWhitespace();
+        char c = pos_ < size_ ? text_[pos_] : '\0';
+        switch (c) {
+            case '"': {
+                std::string text;
+                string(text);
+                out = Json(std::move(text));
+                return;
+            }
+            case '{': object(out, depth); return;
+            case '[': array(out, depth); return;
+            case 'n':
+                if (remains(4) && std::memcmp(text_ + pos_, "null", 4) == 0) {
+                    pos_ += 4;
+                    out = Json();
+                    return;
+                }
+                break;
+            case 't':
+                if (remains(4) && std::memcmp(text_ + pos_, "true", 4) == 0) {
+                    pos_ += 4;
+                    out = Json(true);
+                    return;
+                }
+                break;
+            case 'f':
+                if (remains(5) && std::memcmp(text_ + pos_, "false", 5) == 0) {
+                    pos_ += 5;
+                    out = Json(false);
+                    return;
+                }
+                break;
+            default: break;
+        }
+        number(out);
+    }
+
+    void object(Json& out, int depth) {
+        ++pos_;
+        out = Json(Json::Object());
+        auto& members = out.object_.members_;
+        skipWhitespace();
+        if (pos_ < size_ && text_[pos_] == '}') {
+            ++pos_;
+            return;
+        }
+        bool sorted = true;
+        std::unordered_set<std::string_view> seen;
+        for (;;) {
+            skipWhitespace();
+            std::string key;
+            string(key);
+            skipWhitespace();
+            if (pos_ >= size_ || text_[pos_] != ':') jsonError("Expected ':'");
+            ++pos_;
+            Json member;
+            value(member, depth + 1);
+            // Keys arriving in order cannot repeat; only out-of-order keys need a search.
+            if (sorted && (members.empty() || members.back().first < key)) {
+                members.emplace_back(std::move(key), std::move(member));
+            } else {
+                sorted = false;
+                if (isDuplicate(members, seen, key)) jsonError("Duplicate JSON key");
+                members.emplace_back(std::move(key), std::move(member));
+                if (!seen.empty()) seen.insert(members.back().first);
+            }
+            skipWhitespace();
+            if (pos_ >= size_) jsonError("Expected '}'");
+            char c = text_[pos_];
+            if (c == ',') {
+                ++pos_;
+                continue;
+            }
+            if (c != '}') jsonError("Expected '}'");
+            ++pos_;
+            break;
+        }
+        if (!sorted) {
+            std::sort(members.begin(), members.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+    }
+
+    // Keys of the members vector move when it grows, so the set holds views into the text
+    // copies only once the vector is large; it is rebuilt whenever the vector reallocates.
+    static bool isDuplicate(JsonObject::Storage& members, std::unordered_set<std::string_view>& seen,
+                            const std::string& key) {
+        if (members.size() < kLinearDuplicateScan) {
+            for (const auto& member : members) {
+                if (member.first == key) return true;
+            }
+            return false;
+        }
+        if (seen.empty() || members.size() == members.capacity()) {
+            // The next emplace_back reallocates and moves the keys: reserve first, then index.
+            members.reserve(members.size() * 2 + 1);
+            seen.clear();
+            for (const auto& member : members) seen.insert(member.first);
+        }
+        return seen.count(key) != 0;
+    }
+
+    void array(Json& out, int depth) {
+        ++pos_;
+        out = Json(Json::Array());
+        auto& elements = out.array_;
+        skipWhitespace();
+        if (pos_ < size_ && text_[pos_] == ']') {
+            ++pos_;
+            return;
+        }
+        for (;;) {
+            elements.emplace_back();
+            value(elements.back(), depth + 1);
+            skipWhitespace();
+            if (pos_ < size_ && text_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (pos_ >= size_ || text_[pos_] != ']') jsonError("Expected ']'");
+            ++pos_;
+            break;
+        }
+    }
+
+    void digits() {
+        if (pos_ >= size_ || !isDigit(text_[pos_])) jsonError("Expected decimal digits");
+        while (pos_ < size_ && isDigit(text_[pos_])) ++pos_;
+    }
+
+    void number(Json& out) {
+        std::size_t start = pos_;
+        if (pos_ < size_ && text_[pos_] == '-') ++pos_;
+        if (pos_ < size_ && text_[pos_] == '0') {
+            ++pos_;
+        } else {
+            digits();
+        }
+        bool integral = true;
+        if (pos_ < size_ && text_[pos_] == '.') {
+            ++pos_;
+            digits();
+            integral = false;
+        }
+        if (pos_ < size_ && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+            ++pos_;
+            if (pos_ < size_ && (text_[pos_] == '-' || text_[pos_] == '+')) ++pos_;
+            digits();
+            integral = false;
+        }
+        const char* first = text_ + start;
+        const char* last = text_ + pos_;
+        if (integral) {
+            std::int64_t result = 0;
+            auto [end, error] = std::from_chars(first, last, result);
+            if (error != std::errc() || end != last) jsonError("Integer outside signed 64-bit range");
+            out = Json(result);
+            return;
+        }
+        double result = 0;
+        auto [end, error] = std::from_chars(first, last, result, std::chars_format::general);
+        if (error != std::errc() || end != last || !std::isfinite(result)) jsonError("Invalid JSON number");
+        out = Json(result);
+    }
+
+    std::uint32_t hex4() {
+        if (!remains(4)) jsonError("Truncated Unicode escape");
+        std::uint32_t unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            int digit = hexDigit(text_[pos_ + i]);
+            if (digit < 0) jsonError("Invalid Unicode escape");
+            unit = unit * 16 + static_cast<std::uint32_t>(digit);
+        }
+        pos_ += 4;
+        return unit;
+    }
+
+    void string(std::string& out) {
+        if (pos_ >= size_ || text_[pos_] != '"') jsonError("Expected JSON string");
+        ++pos_;
+        for (;;) {
+            std::size_t run = pos_;
+            while (size_ - pos_ >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, text_ + pos_, 8);
+                if (hasStringSpecial(word)) break;
+                pos_ += 8;
+            }
+            while (pos_ < size_) {
+                auto c = static_cast<unsigned char>(text_[pos_]);
+                if (c == '"' || c == '\\' || c < 0x20) break;
+                ++pos_;
+            }
+            out.append(text_ + run, pos_ - run);
+            if (pos_ >= size_) jsonError("Invalid character or incomplete string");
+            auto c = static_cast<unsigned char>(text_[pos_]);
+            if (c == '"') {
+                ++pos_;
+                return;
+            }
+            if (c < 0x20) jsonError("Invalid character or incomplete string");
+            ++pos_;
+            escape(out);
+        }
+    }
+
+    void escape(std::string& out) {
+        if (pos_ >= size_ || text_[pos_] == '\0') jsonError("Incomplete JSON escape");
+        char c = text_[pos_];
+        switch (c) {
+            case '"': case '/': case '\\': out.push_back(c); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            case 'u': {
+                ++pos_;
+                std::uint32_t unit = hex4();
+                if (unit >= 0xDC00 && unit <= 0xDFFF) jsonError("Orphan low surrogate");
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (!remains(2) || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') {
+                        jsonError("Missing low surrogate");
+                    }
+                    pos_ += 2;
+                    std::uint32_t low = hex4();
+                    if (low < 0xDC00 || low > 0xDFFF) jsonError("Invalid low surrogate");
+                    unit = 0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00);
+                }
+                appendUtf8(out, unit);
+                return;
+            }
+            default: jsonError("Invalid JSON escape");
+        }
+        ++pos_;
+    }
+
+    const char* text_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    std::size_t values_ = 0;
+};
+
+Json parseJson(std::string_view text, std::size_t limit, const char* sizeMessage) {
+    if (text.size() > limit || !isValidUtf8(text)) jsonError(sizeMessage);
+    JsonParser parser(text);
+    Json result;
+    try {
+        parser.document(result);
+    } catch (const std::runtime_error& error) {
+        jsonError(std::string(error.what()) + " at byte " + std::to_string(parser.offset()));
+    }
+    return result;
+}
+
+Json Json::parse(std::string_view text) {
+    return parseJson(text, 16777216, "Expected UTF-8 JSON up to 16 MiB");
+}
+
+Json Json::parseFrame(std::string_view text) {
+    return parseJson(text, 134217728, "Expected UTF-8 JSON frame up to 128 MiB");
+}
+
+}  // namespace korvel
