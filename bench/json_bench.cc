@@ -2,6 +2,7 @@
 // korvel::Json, RapidJSON and nlohmann::json side by side, and the peak memory of a parse.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <malloc.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -48,20 +48,16 @@ std::string catalogDocument() {
     std::string text = R"({"format":"korvel-releases-v1","releases":[)";
     const std::size_t perRelease = (kCatalogBytes - text.size()) / kCatalogReleases;
     for (std::size_t i = 0; i < kCatalogReleases; ++i) {
-        std::string version = std::to_string(i / 1000) + "." + std::to_string(i / 10 % 100) +
-                              "." + std::to_string(i % 10);
-        if (i % 3 == 0) version += "-rc." + std::to_string(i % 7);
-        std::string release = i == 0 ? "{" : ",{";
-        release += R"("version":")" + version + R"(","channel":")" +
-                   (i % 3 == 0 ? "preview" : "stable") +
-                   R"(","url":"https://downloads.korvel.example/engine/)" + version +
-                   R"(/korvel-linux-x64.korvel-runtime","sha256":")";
-        for (int k = 0; k < 4; ++k) {
-            char hex[17];
-            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random.next()));
-            release += hex;
-        }
-        release += R"(","size":)" + std::to_string(random.next() % 4'000'000'000u) + R"(,"notes":")";
+        std::string version = fmt::format("{}.{}.{}", i / 1000, i / 10 % 100, i % 10);
+        if (i % 3 == 0) version += fmt::format("-rc.{}", i % 7);
+        std::string digest;
+        for (int word = 0; word < 4; ++word) digest += fmt::format("{:016x}", random.next());
+        std::uint64_t size = random.next() % 4'000'000'000u;
+        std::string release = fmt::format(
+            R"({}{{"version":"{}","channel":"{}",)"
+            R"("url":"https://downloads.korvel.example/engine/{}/korvel-linux-x64.korvel-runtime",)"
+            R"("sha256":"{}","size":{},"notes":")",
+            i == 0 ? "" : ",", version, i % 3 == 0 ? "preview" : "stable", version, digest, size);
         for (;;) {
             std::string_view word = kNoteWords[random.next() % std::size(kNoteWords)];
             if (release.size() + word.size() + 3 > perRelease) break;
@@ -85,17 +81,18 @@ std::string settingsDocument() {
         R"("projects":[)";
     const std::string tail = "]}";
     for (std::size_t i = 0;; ++i) {
-        std::string name = "Project " + std::to_string(i) + (i % 5 == 0 ? " \xC3\xA9t\xC3\xA9" : "");
-        std::string record = (i == 0 ? "{" : ",{");
-        record += R"("name":")" + name + R"(","path":"/home/user/Korvel Projects/)" + name +
-                  R"(/)" + std::to_string(random.next() % 100000) + R"(","engine":"1.)" +
-                  std::to_string(i % 12) + R"(.0","favorite":)" + (i % 4 == 0 ? "true" : "false") +
-                  R"(,"lastOpened":)" + std::to_string(1'700'000'000 + random.next() % 50'000'000) +
-                  R"(,"tags":["game","3d",")" + std::to_string(i % 9) + R"("],"cloud":)" +
-                  (i % 2 == 0 ? R"({"id":"0b6f3c1e-2d4a-4f8b-9c7d-)" + std::to_string(100000000000 + i) +
-                                    R"(","revision":)" + std::to_string(i * 3) + "}"
-                              : std::string("null")) +
-                  "}";
+        std::string name = fmt::format("Project {}{}", i, i % 5 == 0 ? " \xC3\xA9t\xC3\xA9" : "");
+        std::string cloud = "null";
+        if (i % 2 == 0) {
+            cloud = fmt::format(R"({{"id":"0b6f3c1e-2d4a-4f8b-9c7d-{:012}","revision":{}}})", i,
+                                i * 3);
+        }
+        std::uint64_t folder = random.next() % 100000;
+        std::uint64_t lastOpened = 1'700'000'000 + random.next() % 50'000'000;
+        std::string record = fmt::format(
+            R"({}{{"name":"{}","path":"/home/user/Korvel Projects/{}/{}","engine":"1.{}.0",)"
+            R"("favorite":{},"lastOpened":{},"tags":["game","3d","{}"],"cloud":{}}})",
+            i == 0 ? "" : ",", name, name, folder, i % 12, i % 4 == 0, lastOpened, i % 9, cloud);
         if (text.size() + record.size() + tail.size() > kSettingsBytes) break;
         text += record;
     }
@@ -123,8 +120,9 @@ void BM_NlohmannParse(benchmark::State& state, const std::string* text) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
 }
 
-void BM_KorvelDump(benchmark::State& state, const std::string* text) {
-    const korvel::Json value = korvel::Json::parse(*text);
+// korvel::Json and nlohmann::json both dump to a fresh std::string.
+template <typename Value>
+void measureDump(benchmark::State& state, const Value& value) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string out = value.dump();
@@ -132,6 +130,10 @@ void BM_KorvelDump(benchmark::State& state, const std::string* text) {
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_KorvelDump(benchmark::State& state, const std::string* text) {
+    measureDump(state, korvel::Json::parse(*text));
 }
 
 void BM_RapidJsonDump(benchmark::State& state, const std::string* text) {
@@ -149,14 +151,7 @@ void BM_RapidJsonDump(benchmark::State& state, const std::string* text) {
 }
 
 void BM_NlohmannDump(benchmark::State& state, const std::string* text) {
-    const nlohmann::json value = nlohmann::json::parse(*text);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        std::string out = value.dump();
-        bytes = out.size();
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    measureDump(state, nlohmann::json::parse(*text));
 }
 
 std::size_t peakResidentBytes(const char* field) {
