@@ -1,6 +1,7 @@
 // The strict reader: recursive descent over validated UTF-8 with hard limits.
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -14,8 +15,8 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxValues = 500000;
-// Below this many members a linear scan finds duplicates faster than a hash set.
-constexpr std::size_t kLinearDuplicateScan = 16;
+// Objects up to this size stay sorted while read; larger unordered ones are sorted at the end.
+constexpr std::size_t kSmallObject = 16;
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -56,6 +57,18 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 
 }  // namespace
 
+// Positions of members on the scratch stack, hashed by key; positions stay valid when the
+// stack grows, views of its keys would not.
+struct KeyHash {
+    const JsonObject::Storage* members;
+    std::size_t operator()(std::size_t i) const { return std::hash<std::string>()((*members)[i].first); }
+};
+struct KeyEqual {
+    const JsonObject::Storage* members;
+    bool operator()(std::size_t a, std::size_t b) const { return (*members)[a].first == (*members)[b].first; }
+};
+using KeyIndex = std::unordered_set<std::size_t, KeyHash, KeyEqual>;
+
 // Cursor over the text; its offset is what error messages report.
 class JsonParser {
 public:
@@ -85,32 +98,32 @@ private:
         skipWhitespace();
         char c = pos_ < size_ ? text_[pos_] : '\0';
         switch (c) {
-            case '"': {
-                std::string text;
-                string(text);
-                out = Json(std::move(text));
+            case '"':
+                out.kind_ = Json::Kind::String;
+                new (&out.string_) std::string();
+                string(out.string_);
                 return;
-            }
             case '{': object(out, depth); return;
             case '[': array(out, depth); return;
             case 'n':
                 if (remains(4) && std::memcmp(text_ + pos_, "null", 4) == 0) {
                     pos_ += 4;
-                    out = Json();
                     return;
                 }
                 break;
             case 't':
                 if (remains(4) && std::memcmp(text_ + pos_, "true", 4) == 0) {
                     pos_ += 4;
-                    out = Json(true);
+                    out.kind_ = Json::Kind::Bool;
+                    out.bool_ = true;
                     return;
                 }
                 break;
             case 'f':
                 if (remains(5) && std::memcmp(text_ + pos_, "false", 5) == 0) {
                     pos_ += 5;
-                    out = Json(false);
+                    out.kind_ = Json::Kind::Bool;
+                    out.bool_ = false;
                     return;
                 }
                 break;
@@ -119,17 +132,21 @@ private:
         number(out);
     }
 
+    // `out` is null on entry to every parsing step, so results are built in place. Members and
+    // elements gather on scratch stacks shared by all levels and move once into an exactly
+    // sized vector when their container closes.
     void object(Json& out, int depth) {
         ++pos_;
-        out = Json(Json::Object());
-        auto& members = out.object_.members_;
+        out.kind_ = Json::Kind::Object;
+        new (&out.object_) JsonObject();
         skipWhitespace();
         if (pos_ < size_ && text_[pos_] == '}') {
             ++pos_;
             return;
         }
+        const std::size_t base = members_.size();
         bool sorted = true;
-        std::unordered_set<std::string_view> seen;
+        KeyIndex seen(0, KeyHash{&members_}, KeyEqual{&members_});
         for (;;) {
             skipWhitespace();
             std::string key;
@@ -137,16 +154,25 @@ private:
             skipWhitespace();
             if (pos_ >= size_ || text_[pos_] != ':') jsonError("Expected ':'");
             ++pos_;
+            // While the members stay sorted, a key after the last one cannot repeat.
+            bool inOrder = sorted && (members_.size() == base || members_.back().first < key);
+            // Nested containers grow the stacks, so a value is read aside and moved on afterwards.
             Json member;
             value(member, depth + 1);
-            // Keys arriving in order cannot repeat; only out-of-order keys need a search.
-            if (sorted && (members.empty() || members.back().first < key)) {
-                members.emplace_back(std::move(key), std::move(member));
-            } else {
-                sorted = false;
-                if (isDuplicate(members, seen, key)) jsonError("Duplicate JSON key");
-                members.emplace_back(std::move(key), std::move(member));
-                if (!seen.empty()) seen.insert(members.back().first);
+            members_.emplace_back(std::move(key), std::move(member));
+            const std::size_t added = members_.size() - 1;
+            auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
+            if (!inOrder && sorted && added - base < kSmallObject) {
+                auto at = std::lower_bound(first, members_.end() - 1, members_[added].first,
+                                           [](const auto& entry, const std::string& k) { return entry.first < k; });
+                if (at->first == members_[added].first) jsonError("Duplicate JSON key");
+                std::rotate(at, members_.end() - 1, members_.end());
+            } else if (!inOrder) {
+                if (sorted) {
+                    sorted = false;
+                    for (std::size_t i = base; i < added; ++i) seen.insert(i);
+                }
+                if (!seen.insert(added).second) jsonError("Duplicate JSON key");
             }
             skipWhitespace();
             if (pos_ >= size_) jsonError("Expected '}'");
@@ -159,43 +185,30 @@ private:
             ++pos_;
             break;
         }
+        auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
         if (!sorted) {
-            std::sort(members.begin(), members.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::sort(first, members_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         }
-    }
-
-    // Keys of the members vector move when it grows, so the set holds views into the text
-    // copies only once the vector is large; it is rebuilt whenever the vector reallocates.
-    static bool isDuplicate(JsonObject::Storage& members, std::unordered_set<std::string_view>& seen,
-                            const std::string& key) {
-        if (members.size() < kLinearDuplicateScan) {
-            for (const auto& member : members) {
-                if (member.first == key) return true;
-            }
-            return false;
-        }
-        if (seen.empty() || members.size() == members.capacity()) {
-            // The next emplace_back reallocates and moves the keys: reserve first, then index.
-            members.reserve(members.size() * 2 + 1);
-            seen.clear();
-            for (const auto& member : members) seen.insert(member.first);
-        }
-        return seen.count(key) != 0;
+        auto& members = out.object_.members_;
+        members.reserve(members_.size() - base);
+        std::move(first, members_.end(), std::back_inserter(members));
+        members_.resize(base);
     }
 
     void array(Json& out, int depth) {
         ++pos_;
-        out = Json(Json::Array());
-        auto& elements = out.array_;
+        out.kind_ = Json::Kind::Array;
+        new (&out.array_) Json::Array();
         skipWhitespace();
         if (pos_ < size_ && text_[pos_] == ']') {
             ++pos_;
             return;
         }
+        const std::size_t base = elements_.size();
         for (;;) {
-            elements.emplace_back();
-            value(elements.back(), depth + 1);
+            Json element;
+            value(element, depth + 1);
+            elements_.push_back(std::move(element));
             skipWhitespace();
             if (pos_ < size_ && text_[pos_] == ',') {
                 ++pos_;
@@ -205,6 +218,11 @@ private:
             ++pos_;
             break;
         }
+        auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
+        auto& elements = out.array_;
+        elements.reserve(elements_.size() - base);
+        std::move(first, elements_.end(), std::back_inserter(elements));
+        elements_.resize(base);
     }
 
     void digits() {
@@ -238,13 +256,15 @@ private:
             std::int64_t result = 0;
             auto [end, error] = std::from_chars(first, last, result);
             if (error != std::errc() || end != last) jsonError("Integer outside signed 64-bit range");
-            out = Json(result);
+            out.kind_ = Json::Kind::Int;
+            out.int_ = result;
             return;
         }
         double result = 0;
         auto [end, error] = std::from_chars(first, last, result, std::chars_format::general);
         if (error != std::errc() || end != last || !std::isfinite(result)) jsonError("Invalid JSON number");
-        out = Json(result);
+        out.kind_ = Json::Kind::Number;
+        out.number_ = result;
     }
 
     std::uint32_t hex4() {
@@ -323,6 +343,8 @@ private:
     std::size_t size_;
     std::size_t pos_ = 0;
     std::size_t values_ = 0;
+    JsonObject::Storage members_;
+    Json::Array elements_;
 };
 
 Json parseJson(std::string_view text, std::size_t limit, const char* sizeMessage) {

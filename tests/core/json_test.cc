@@ -39,6 +39,7 @@ TEST(JsonReader, RefusesMalformedTextWithMessageAndOffset) {
         {"\"abc", "Invalid character or incomplete string at byte 4"},
         {"{\"a\":1,\"a\":2}", "Duplicate JSON key at byte 12"},
         {"{\"a\":1,\"a\":[1,}]}", "Expected decimal digits at byte 14"},
+        {"{\"b\":1,\"a\":2,\"b\":3}", "Duplicate JSON key at byte 18"},
         {"[1,]", "Expected decimal digits at byte 3"},
         {"{\"a\":1,}", "Expected JSON string at byte 7"},
         {"{\"a\" 1}", "Expected ':' at byte 5"},
