@@ -74,4 +74,22 @@ std::optional<std::size_t> regularFileSize(const FileHandle& file);
 // once set a single read is made, otherwise it reads until the end or maxBytes.
 bool readUpTo(const FileHandle& file, std::size_t maxBytes, bool once, std::string& out);
 
+// Opens the entry named name inside an open folder (or, with an empty handle, the path name
+// itself) without following a link: a folder when folder is set, else a regular file for
+// reading. An empty handle on failure or for an entry of another kind.
+FileHandle openEntry(const FileHandle& parent, const std::filesystem::path& name, bool folder);
+
+struct FileStatus {
+    FileIdentity identity;
+    bool regular = false;
+    std::size_t links = 0;
+    bool ownerWritable = false;
+};
+
+std::optional<FileStatus> fileStatus(const FileHandle& file);
+
+// Removes the file name from the open folder only while that name still stands for the given
+// file (it was not replaced meanwhile).
+bool removeIfSame(const FileHandle& folder, const std::filesystem::path& name, const FileIdentity& identity);
+
 }  // namespace korvel::platform

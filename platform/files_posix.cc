@@ -154,4 +154,33 @@ bool readUpTo(const FileHandle& file, std::size_t maxBytes, bool once, std::stri
     return true;
 }
 
+FileHandle openEntry(const FileHandle& parent, const fs::path& name, bool folder) {
+    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : O_NONBLOCK);
+    FileHandle entry(::openat(parent ? parent.fd() : AT_FDCWD, name.c_str(), flags));
+    if (entry && !folder && !regularFileSize(entry)) {
+        return FileHandle();
+    }
+    return entry;
+}
+
+std::optional<FileStatus> fileStatus(const FileHandle& file) {
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileStatus{.identity = {info.st_dev, info.st_ino},
+                      .regular = S_ISREG(info.st_mode),
+                      .links = static_cast<std::size_t>(info.st_nlink),
+                      .ownerWritable = (info.st_mode & S_IWUSR) != 0};
+}
+
+bool removeIfSame(const FileHandle& folder, const fs::path& name, const FileIdentity& identity) {
+    struct stat info {};
+    if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        FileIdentity{info.st_dev, info.st_ino} != identity) {
+        return false;
+    }
+    return ::unlinkat(folder.fd(), name.c_str(), 0) == 0;
+}
+
 }  // namespace korvel::platform

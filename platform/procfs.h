@@ -1,0 +1,15 @@
+// What running processes use, read from /proc: the programs they run and the files they hold
+// open.
+#pragma once
+
+#include <vector>
+
+#include "platform/files.h"
+
+namespace korvel::platform {
+
+// Whether any process this user can inspect runs one of the files or holds one open; true
+// when the processes cannot be listed at all.
+bool anyProcessUses(const std::vector<FileIdentity>& files);
+
+}  // namespace korvel::platform
