@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <optional>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxValues = 500000;
-// Objects up to this size stay sorted while read; larger unordered ones are sorted at the end.
+// Below this many members a linear scan finds a repeated key faster than a hash set.
 constexpr std::size_t kSmallObject = 16;
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -146,7 +147,7 @@ private:
         }
         const std::size_t base = members_.size();
         bool sorted = true;
-        KeyIndex seen(0, KeyHash{&members_}, KeyEqual{&members_});
+        std::optional<KeyIndex> seen;
         for (;;) {
             skipWhitespace();
             std::string key;
@@ -161,18 +162,9 @@ private:
             value(member, depth + 1);
             members_.emplace_back(std::move(key), std::move(member));
             const std::size_t added = members_.size() - 1;
-            auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
-            if (!inOrder && sorted && added - base < kSmallObject) {
-                auto at = std::lower_bound(first, members_.end() - 1, members_[added].first,
-                                           [](const auto& entry, const std::string& k) { return entry.first < k; });
-                if (at->first == members_[added].first) jsonError("Duplicate JSON key");
-                std::rotate(at, members_.end() - 1, members_.end());
-            } else if (!inOrder) {
-                if (sorted) {
-                    sorted = false;
-                    for (std::size_t i = base; i < added; ++i) seen.insert(i);
-                }
-                if (!seen.insert(added).second) jsonError("Duplicate JSON key");
+            if (!inOrder) {
+                sorted = false;
+                if (isDuplicate(base, added, seen)) jsonError("Duplicate JSON key");
             }
             skipWhitespace();
             if (pos_ >= size_) jsonError("Expected '}'");
@@ -186,13 +178,38 @@ private:
             break;
         }
         auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
-        if (!sorted) {
-            std::sort(first, members_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        }
         auto& members = out.object_.members_;
         members.reserve(members_.size() - base);
-        std::move(first, members_.end(), std::back_inserter(members));
+        if (sorted) {
+            std::move(first, members_.end(), std::back_inserter(members));
+        } else {
+            // Sorting positions, not members, moves each member only once.
+            const std::size_t count = members_.size() - base;
+            std::size_t small[kSmallObject];
+            std::vector<std::size_t> large(count > kSmallObject ? count : 0);
+            std::size_t* order = count > kSmallObject ? large.data() : small;
+            for (std::size_t i = 0; i < count; ++i) order[i] = base + i;
+            std::sort(order, order + count,
+                      [this](std::size_t a, std::size_t b) { return members_[a].first < members_[b].first; });
+            for (std::size_t i = 0; i < count; ++i) members.push_back(std::move(members_[order[i]]));
+        }
         members_.resize(base);
+    }
+
+    // Whether the member just added at `added` repeats an earlier key of its object. Small
+    // objects are scanned; larger ones index their keys once and keep the index up to date.
+    bool isDuplicate(std::size_t base, std::size_t added, std::optional<KeyIndex>& seen) {
+        if (added - base < kSmallObject) {
+            for (std::size_t i = base; i < added; ++i) {
+                if (members_[i].first == members_[added].first) return true;
+            }
+            return false;
+        }
+        if (!seen) {
+            seen.emplace(0, KeyHash{&members_}, KeyEqual{&members_});
+            for (std::size_t i = base; i < added; ++i) seen->insert(i);
+        }
+        return !seen->insert(added).second;
     }
 
     void array(Json& out, int depth) {
