@@ -1,15 +1,42 @@
 #include "core/file_checks.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
 #include "core/text.h"
+#include "platform/file_reader.h"
 #include "platform/files.h"
 
 namespace hub {
 
 namespace platform = korvel::platform;
+
+namespace {
+
+bool readAtMost(platform::FileReader& reader, std::size_t maxBytes, std::string& out) {
+    constexpr std::size_t kChunk = 65536;
+    std::size_t filled = 0;
+    for (;;) {
+        out.resize(std::min(maxBytes, filled + kChunk));
+        if (filled == out.size()) {
+            return true;
+        }
+        const std::optional<std::size_t> got = reader.read(out.data() + filled, out.size() - filled);
+        if (!got) {
+            return false;
+        }
+        filled += *got;
+        if (*got == 0) {
+            out.resize(filled);
+            return true;
+        }
+    }
+}
+
+}  // namespace
 
 bool checkOrdinaryPath(const std::filesystem::path& path, bool folder) {
     platform::EntryKind kind;
@@ -29,11 +56,10 @@ bool checkOrdinaryPath(const std::filesystem::path& path, bool folder) {
 }
 
 std::string readFileLimited(const std::filesystem::path& path, std::size_t limit) {
-    const platform::FileHandle file = platform::openForReading(path, false);
-    const std::optional<std::size_t> size = file ? platform::regularFileSize(file) : std::nullopt;
+    std::optional<platform::FileReader> reader = platform::FileReader::open(path);
     std::string bytes;
-    // One byte past the limit shows a file that grew since its size was taken.
-    if (!size || *size > limit || !platform::readUpTo(file, limit + 1, false, bytes) || bytes.size() > limit) {
+    // Reading one byte past the limit tells a file that is too large.
+    if (!reader || !readAtMost(*reader, limit + 1, bytes) || bytes.size() > limit) {
         throw std::runtime_error("Cannot read " + korvel::toUtf8(path));
     }
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/text.h"
 #include "core/version.h"
+#include "platform/file_reader.h"
 #include "platform/files.h"
 #include "platform/names.h"
 #include "platform/paths.h"
@@ -80,11 +81,13 @@ std::string readSmallFile(const fs::path& path) {
     if (!isOrdinaryFile(path)) {
         incomplete();
     }
-    const platform::FileHandle file = platform::openEntry(platform::FileHandle(), path, false);
-    std::string bytes;
-    if (!file || !platform::readUpTo(file, kSmallFileLimit, true, bytes) || bytes.size() >= kSmallFileLimit) {
+    std::optional<platform::FileReader> reader = platform::FileReader::open(path);
+    std::string bytes(kSmallFileLimit, '\0');
+    const std::optional<std::size_t> got = reader ? reader->read(bytes.data(), bytes.size()) : std::nullopt;
+    if (!got || *got >= kSmallFileLimit) {
         incomplete();
     }
+    bytes.resize(*got);
     return bytes;
 }
 

@@ -63,17 +63,6 @@ bool renameDurably(const std::filesystem::path& from, const std::filesystem::pat
 // Removes a file or an empty folder; false when it cannot.
 bool removeEntry(const std::filesystem::path& path) noexcept;
 
-// Opens an existing regular file for reading, without blocking on special files; with
-// noFollow a link is refused rather than followed. An empty handle on failure.
-FileHandle openForReading(const std::filesystem::path& path, bool noFollow);
-
-// Size of an open regular file; none when it is not a regular file or cannot be queried.
-std::optional<std::size_t> regularFileSize(const FileHandle& file);
-
-// Reads up to maxBytes into the string (replacing its content); false on a read error. With
-// once set a single read is made, otherwise it reads until the end or maxBytes.
-bool readUpTo(const FileHandle& file, std::size_t maxBytes, bool once, std::string& out);
-
 // Opens the entry named name inside an open folder (or, with an empty handle, the path name
 // itself) without following a link: a folder when folder is set, else a regular file for
 // reading. An empty handle on failure or for an entry of another kind.

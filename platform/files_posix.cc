@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -113,51 +112,11 @@ bool removeEntry(const fs::path& path) noexcept {
     return ::remove(path.c_str()) == 0;
 }
 
-FileHandle openForReading(const fs::path& path, bool noFollow) {
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
-    FileHandle file(::open(path.c_str(), flags));
-    if (file && !regularFileSize(file)) {
-        return FileHandle();
-    }
-    return file;
-}
-
-std::optional<std::size_t> regularFileSize(const FileHandle& file) {
-    struct stat info {};
-    if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(info.st_size);
-}
-
-bool readUpTo(const FileHandle& file, std::size_t maxBytes, bool once, std::string& out) {
-    constexpr std::size_t kFirstChunk = 65536;
-    out.clear();
-    std::size_t filled = 0;
-    while (filled < maxBytes) {
-        if (out.size() == filled) {
-            out.resize(std::min(maxBytes, std::max(filled * 2, kFirstChunk)));
-        }
-        const ssize_t got = ::read(file.fd(), out.data() + filled, out.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        filled += static_cast<std::size_t>(got);
-        if (got == 0 || once) {
-            break;
-        }
-    }
-    out.resize(filled);
-    return true;
-}
-
 FileHandle openEntry(const FileHandle& parent, const fs::path& name, bool folder) {
     const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : O_NONBLOCK);
     FileHandle entry(::openat(parent ? parent.fd() : AT_FDCWD, name.c_str(), flags));
-    if (entry && !folder && !regularFileSize(entry)) {
+    struct stat info {};
+    if (entry && !folder && (::fstat(entry.fd(), &info) != 0 || !S_ISREG(info.st_mode))) {
         return FileHandle();
     }
     return entry;

@@ -70,18 +70,35 @@ TEST_F(FilesTest, IdentityFollowsTheEntryNotItsName) {
     EXPECT_FALSE(entryIdentity(root / "absent"));
 }
 
-TEST_F(FilesTest, ReadingRefusesSpecialFilesAndOptionallyLinks) {
-    writeText(root / "file", "content");
-    fs::create_symlink(root / "file", root / "link");
-    EXPECT_FALSE(openForReading("/dev/null", false));
-    EXPECT_FALSE(openForReading(root, false));
-    EXPECT_FALSE(openForReading(root / "link", true));
-    FileHandle file = openForReading(root / "link", false);
+TEST_F(FilesTest, EntriesOfAFolderAreOpenedWithoutFollowingLinks) {
+    writeText(root / "dir" / "file", "content");
+    fs::create_symlink(root / "dir" / "file", root / "dir" / "link");
+    fs::create_directory(root / "dir" / "sub");
+    const FileHandle folder = openEntry(FileHandle(), root / "dir", true);
+    ASSERT_TRUE(folder);
+    EXPECT_FALSE(openEntry(folder, "link", false));
+    EXPECT_FALSE(openEntry(folder, "sub", false));
+    EXPECT_FALSE(openEntry(folder, "file", true));
+    EXPECT_TRUE(openEntry(folder, "sub", true));
+    const FileHandle file = openEntry(folder, "file", false);
     ASSERT_TRUE(file);
-    EXPECT_EQ(regularFileSize(file), 7u);
-    std::string bytes;
-    ASSERT_TRUE(readUpTo(file, 4, false, bytes));
-    EXPECT_EQ(bytes, "cont");
+    const std::optional<FileStatus> status = fileStatus(file);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->regular);
+    EXPECT_EQ(status->links, 1u);
+    EXPECT_TRUE(status->ownerWritable);
+}
+
+TEST_F(FilesTest, RemovalSparesANameThatWasReplaced) {
+    writeText(root / "dir" / "file", "first");
+    const FileHandle folder = openEntry(FileHandle(), root / "dir", true);
+    const FileIdentity first = *entryIdentity(root / "dir" / "file");
+    fs::rename(root / "dir" / "file", root / "dir" / "kept");
+    writeText(root / "dir" / "file", "second");
+    EXPECT_FALSE(removeIfSame(folder, "file", first));
+    EXPECT_TRUE(fs::exists(root / "dir" / "file"));
+    EXPECT_TRUE(removeIfSame(folder, "file", *entryIdentity(root / "dir" / "file")));
+    EXPECT_FALSE(fs::exists(root / "dir" / "file"));
 }
 
 }  // namespace
