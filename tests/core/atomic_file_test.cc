@@ -5,12 +5,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
+using korvel::testing::failureOf;
+using korvel::testing::kNoFailure;
 
 class AtomicFileTest : public korvel::testing::TempHome {
 protected:
@@ -24,14 +27,6 @@ protected:
         return names;
     }
 
-    static std::string failure(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::runtime_error& error) {
-            return error.what();
-        }
-        return "no failure";
-    }
 };
 
 TEST_F(AtomicFileTest, WritesNewAndEmptyFiles) {
@@ -46,7 +41,7 @@ TEST_F(AtomicFileTest, ReplacesOnlyWhenAsked) {
     writeText(root / "data" / "t.json", "old");
     writeFileAtomic(root / "data" / "t.json", "new", WriteMode::Replace);
     EXPECT_EQ(readText(root / "data" / "t.json"), "new");
-    EXPECT_EQ(failure([&] { writeFileAtomic(root / "data" / "t.json", "other", WriteMode::CreateOnly); }),
+    EXPECT_EQ(failureOf([&] { writeFileAtomic(root / "data" / "t.json", "other", WriteMode::CreateOnly); }),
               "Cannot replace " + (root / "data" / "t.json").string());
     EXPECT_EQ(readText(root / "data" / "t.json"), "new");
     EXPECT_EQ(namesIn(root / "data"), std::vector<std::string>{"t.json"});
@@ -64,7 +59,7 @@ TEST_F(AtomicFileTest, FailuresNameTheRightPathAndLeaveNoTemporaryFile) {
         {root / "w" / "folder", "Cannot replace " + (root / "w" / "folder").string()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(failure([&] { writeFileAtomic(c.target, "{}", WriteMode::Replace); }), c.message);
+        EXPECT_EQ(failureOf([&] { writeFileAtomic(c.target, "{}", WriteMode::Replace); }), c.message);
     }
     EXPECT_EQ(namesIn(root / "w"), std::vector<std::string>{"folder"});
     EXPECT_FALSE(fs::exists(root / "missing"));

@@ -1,22 +1,16 @@
 #include "core/hub_home.h"
 
+#include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
+using korvel::testing::outcomeOf;
 
 class HubHomeTest : public korvel::testing::TempHome {
 protected:
-    static std::string outcome(const std::function<fs::path()>& action) {
-        try {
-            return action().string();
-        } catch (const std::runtime_error& error) {
-            return error.what();
-        }
-    }
-
     fs::path defaultHome() const { return root / "data" / "Korvel" / "Hub"; }
     fs::path pointer() const { return root / "data" / "Korvel" / "HubStorage.json"; }
 };
@@ -52,7 +46,7 @@ TEST_F(HubHomeTest, ValidatesAndNormalisesFolders) {
         {r + "/linked/sub/Hub", r + "/real/sub/Hub"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(outcome([&] { return validateHubFolder(c.path); }), c.outcome) << c.path;
+        EXPECT_EQ(outcomeOf([&] { return validateHubFolder(c.path); }), c.outcome) << c.path;
     }
     EXPECT_FALSE(fs::exists(root / "Users"));
 }
@@ -64,7 +58,7 @@ TEST_F(HubHomeTest, DefaultHomeIsUnderTheDataFolder) {
     EXPECT_FALSE(hubHomeOverridden());
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("HOME");
-    EXPECT_EQ(outcome(defaultHubHome), "Cannot find local application data");
+    EXPECT_EQ(outcomeOf(defaultHubHome), "Cannot find local application data");
 }
 
 TEST_F(HubHomeTest, EnvironmentOverridesEverything) {
@@ -74,7 +68,7 @@ TEST_F(HubHomeTest, EnvironmentOverridesEverything) {
     EXPECT_EQ(hubHome(), root / "custom" / "Hub");
     EXPECT_FALSE(fs::exists(root / "custom"));
     ::setenv("KORVEL_HUB_HOME", "relative", 1);
-    EXPECT_EQ(outcome(hubHome), "Use an absolute local folder for Hub storage");
+    EXPECT_EQ(outcomeOf(hubHome), "Use an absolute local folder for Hub storage");
     ::setenv("KORVEL_HUB_HOME", "", 1);
     EXPECT_FALSE(hubHomeOverridden());
 }
@@ -109,7 +103,7 @@ TEST_F(HubHomeTest, PointerFileChoosesTheHome) {
     };
     for (const Case& c : cases) {
         writeText(pointer(), c.content);
-        EXPECT_EQ(outcome(hubHome), c.outcome) << c.content.substr(0, 60);
+        EXPECT_EQ(outcomeOf(hubHome), c.outcome) << c.content.substr(0, 60);
     }
 }
 
@@ -117,7 +111,7 @@ TEST_F(HubHomeTest, PointerFileMustBeAnOrdinaryFile) {
     writeText(root / "elsewhere.json", "{\"home\":\"\",\"schema\":1}");
     fs::create_directories(pointer().parent_path());
     fs::create_symlink(root / "elsewhere.json", pointer());
-    EXPECT_EQ(outcome(hubHome), "Expected an ordinary local file: " + pointer().string());
+    EXPECT_EQ(outcomeOf(hubHome), "Expected an ordinary local file: " + pointer().string());
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include "core/hub_home.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
+using korvel::testing::failureOf;
 using korvel::testing::snapshotFolder;
 
 class HubStorageMoveTest : public korvel::testing::TempHome {
@@ -19,15 +21,6 @@ protected:
 
     fs::path defaultHome() const { return root / "data" / "Korvel" / "Hub"; }
     fs::path pointer() const { return root / "data" / "Korvel" / "HubStorage.json"; }
-
-    static std::string failure(const fs::path& target) {
-        try {
-            setHubHome(target);
-        } catch (const std::runtime_error& error) {
-            return error.what();
-        }
-        return "no failure";
-    }
 
     static constexpr const char* kCurrent = "{\"channel\":\"preview\",\"schema\":1}";
 };
@@ -72,7 +65,7 @@ TEST_F(HubStorageMoveTest, RefusalsChangeNothing) {
     };
     for (const Case& c : cases) {
         const korvel::testing::FolderSnapshot before = snapshotFolder(c.target);
-        EXPECT_EQ(failure(c.target), c.message) << c.target;
+        EXPECT_EQ(failureOf([&] { setHubHome(c.target); }), c.message) << c.target;
         EXPECT_FALSE(fs::exists(pointer()));
         // A lock file's existence means nothing; only what it guards must stay as it was.
         korvel::testing::FolderSnapshot after = snapshotFolder(c.target);
@@ -85,7 +78,7 @@ TEST_F(HubStorageMoveTest, RefusalsChangeNothing) {
 TEST_F(HubStorageMoveTest, EnvironmentOverrideBlocksTheMove) {
     ::setenv("KORVEL_HUB_HOME", (root / "env").c_str(), 1);
     const korvel::testing::FolderSnapshot before = snapshotFolder(root);
-    EXPECT_EQ(failure(root / "new"), "Unset KORVEL_HUB_HOME before changing Hub storage");
+    EXPECT_EQ(failureOf([&] { setHubHome(root / "new"); }), "Unset KORVEL_HUB_HOME before changing Hub storage");
     EXPECT_EQ(snapshotFolder(root), before);
 }
 
@@ -99,7 +92,7 @@ TEST_F(HubStorageMoveTest, MovingToTheFolderInUseWritesNothing) {
 TEST_F(HubStorageMoveTest, BackToTheDefaultWorksWhileTheMovedFolderIsGone) {
     setHubHome(root / "new");
     fs::remove_all(root / "new");
-    EXPECT_EQ(failure(root / "other"), "Hub storage is unavailable. Reconnect it or run korvel storage --default");
+    EXPECT_EQ(failureOf([&] { setHubHome(root / "other"); }), "Hub storage is unavailable. Reconnect it or run korvel storage --default");
 
     fs::create_directories(defaultHome() / "Editor");
     setHubHome("");

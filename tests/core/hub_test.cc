@@ -4,25 +4,20 @@
 
 #include "core/hub_settings.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
+using korvel::testing::failureOf;
+using korvel::testing::kNoFailure;
 
 class HubTest : public korvel::testing::TempHome {
 protected:
     fs::path home() const { return root / "store"; }
 
-    static std::string failure(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::runtime_error& error) {
-            return error.what();
-        }
-        return "no failure";
-    }
 };
 
 TEST_F(HubTest, FreshStorageFolderIsCreatedByTheFirstChange) {
@@ -59,8 +54,8 @@ TEST_F(HubTest, BadSettingsAreRefusedAndNothingChanges) {
     for (const Case& c : cases) {
         writeText(home() / "hub.json", c.content);
         const korvel::testing::FolderSnapshot before = korvel::testing::snapshotFolder(root);
-        EXPECT_EQ(failure([&] { Hub(root, home()); }), c.message);
-        EXPECT_EQ(failure([&] { readSettings(home()); }), c.message);
+        EXPECT_EQ(failureOf([&] { Hub(root, home()); }), c.message);
+        EXPECT_EQ(failureOf([&] { readSettings(home()); }), c.message);
         EXPECT_EQ(korvel::testing::snapshotFolder(root), before);
     }
 }
@@ -71,7 +66,7 @@ TEST_F(HubTest, TransactionOnABadFileLeavesItAsItIs) {
     for (const std::string bad : {"{\"schema\":2}", "{\"schema\":1", "\xFF"}) {
         writeText(home() / "hub.json", bad);
         const korvel::testing::FolderSnapshot before = korvel::testing::snapshotFolder(root);
-        EXPECT_NE(failure([&] { model.setProjectView({.grid = false, .sortByName = true}); }), "no failure");
+        EXPECT_NE(failureOf([&] { model.setProjectView({.grid = false, .sortByName = true}); }), kNoFailure);
         EXPECT_EQ(korvel::testing::snapshotFolder(root), before);
         EXPECT_TRUE(model.projectView().grid);
     }
@@ -103,7 +98,7 @@ TEST_F(HubTest, LinksAndWrongKindsInTheStorageFolderAreRefused) {
         fs::remove_all(root / "other.json");
         fs::create_directories(home());
         c.arrange();
-        EXPECT_EQ(failure([&] { Hub(root, home()); }), c.message);
+        EXPECT_EQ(failureOf([&] { Hub(root, home()); }), c.message);
     }
 }
 
@@ -127,7 +122,7 @@ TEST_F(HubTest, FailedChangeWritesNothingAndKeepsTheFreshDocument) {
     writeText(home() / "hub.json", "{\"schema\":1}");
     Hub model(root, home());
     writeText(home() / "hub.json", "{\"channel\":\"preview\",\"schema\":1}");
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(failureOf([&] {
                   model.update([](korvel::Json& settings) {
                       settings.member("channel") = "stable";
                       throw std::runtime_error("refused");
@@ -141,7 +136,7 @@ TEST_F(HubTest, FailedChangeWritesNothingAndKeepsTheFreshDocument) {
 TEST_F(HubTest, OversizedDocumentIsNotWritten) {
     writeText(home() / "hub.json", "{\"schema\":1}");
     Hub model(root, home());
-    EXPECT_EQ(failure([&] {
+    EXPECT_EQ(failureOf([&] {
                   model.update([](korvel::Json& settings) { settings.member("pad") = std::string(8388608, 'x'); });
               }),
               "Hub catalog is full");
@@ -166,13 +161,13 @@ TEST_F(HubTest, UnchangedDocumentLeavesTheFileUntouched) {
 TEST_F(HubTest, ChangeUnderTheLockCannotStartAnotherTransaction) {
     Hub model(root, home());
     Hub other(root, home());
-    EXPECT_EQ(failure([&] { model.update([&](korvel::Json&) { other.setProjectView({}); }); }),
+    EXPECT_EQ(failureOf([&] { model.update([&](korvel::Json&) { other.setProjectView({}); }); }),
               "Cannot lock Hub settings in " + home().string());
 }
 
 TEST_F(HubTest, EmptyFoldersAreRefused) {
-    EXPECT_EQ(failure([&] { Hub(fs::path(), home()); }), "Choose a directory or file");
-    EXPECT_EQ(failure([&] { Hub(root, fs::path()); }), "Choose a directory or file");
+    EXPECT_EQ(failureOf([&] { Hub(fs::path(), home()); }), "Choose a directory or file");
+    EXPECT_EQ(failureOf([&] { Hub(root, fs::path()); }), "Choose a directory or file");
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include "platform/lock.h"
 #include "tests/support/child.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
+using korvel::testing::outcomeOf;
 
 class InstallLayoutTest : public korvel::testing::TempHome {
 protected:
@@ -31,13 +33,6 @@ protected:
         return folder;
     }
 
-    static std::string outcome(const std::function<fs::path()>& action) {
-        try {
-            return action().string();
-        } catch (const std::runtime_error& error) {
-            return error.what();
-        }
-    }
 };
 
 TEST_F(InstallLayoutTest, ProgramFolderIsTheParentOfTheRunningProgram) {
@@ -49,7 +44,7 @@ TEST_F(InstallLayoutTest, InstallRootNeedsBothStubsOnceItLooksInstalled) {
     writeText(build / "versions" / "1.0.0" / "korvel", "");
     EXPECT_EQ(installRoot(build / "versions" / "1.0.0"), build / "versions" / "1.0.0");
     writeText(build / "current.txt", "1.0.0");
-    EXPECT_EQ(outcome([&] { return installRoot(build / "versions" / "1.0.0"); }), kIncompleteInstallation);
+    EXPECT_EQ(outcomeOf([&] { return installRoot(build / "versions" / "1.0.0"); }), kIncompleteInstallation);
 
     makeRoot("1.0.0");
     writeText(install() / "Versions" / "1.0.0" / "x", "");
@@ -58,7 +53,7 @@ TEST_F(InstallLayoutTest, InstallRootNeedsBothStubsOnceItLooksInstalled) {
     fs::remove(install() / "current.txt");
     EXPECT_EQ(installRoot(install() / "versions" / "1.0.0"), install());
     fs::remove(install() / "korvel");
-    EXPECT_EQ(outcome([&] { return installRoot(install() / "versions" / "1.0.0"); }), kIncompleteInstallation);
+    EXPECT_EQ(outcomeOf([&] { return installRoot(install() / "versions" / "1.0.0"); }), kIncompleteInstallation);
 }
 
 TEST_F(InstallLayoutTest, CurrentVersionIsTakenExactlyAsStored) {
@@ -79,7 +74,7 @@ TEST_F(InstallLayoutTest, CurrentVersionIsTakenExactlyAsStored) {
     };
     for (const Case& c : cases) {
         makeRoot(c.current);
-        EXPECT_EQ(outcome([&] { return currentVersionDir(install()); }), c.outcome) << c.current.substr(0, 20);
+        EXPECT_EQ(outcomeOf([&] { return currentVersionDir(install()); }), c.outcome) << c.current.substr(0, 20);
     }
 }
 
@@ -112,7 +107,7 @@ TEST_F(InstallLayoutTest, VersionFolderIsChecked) {
         const fs::path folder = makeVersion("1.0.0-rc.1");
         EXPECT_EQ(versionDir(install(), "1.0.0-rc.1"), folder);
         c.spoil(folder);
-        EXPECT_EQ(outcome([&] { return currentVersionDir(install()); }), c.outcome);
+        EXPECT_EQ(outcomeOf([&] { return currentVersionDir(install()); }), c.outcome);
     }
 }
 
@@ -184,7 +179,7 @@ TEST_F(PruneTest, VersionInUseOrWithOddFilesKeepsAllItsFiles) {
         makeVersion("0.9.0");
         c.arrange();
         const korvel::testing::FolderSnapshot before = korvel::testing::snapshotFolder(old);
-        EXPECT_EQ(outcome([&] {
+        EXPECT_EQ(outcomeOf([&] {
                       removeHubVersion(install(), "0.9.0");
                       return fs::path();
                   }),

@@ -5,24 +5,16 @@
 
 #include "platform/lock.h"
 #include "tests/support/child.h"
+#include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
+using korvel::testing::failureOf;
 
-class LockFileTest : public korvel::testing::TempHome {
-protected:
-    static std::string failure(const fs::path& path) {
-        try {
-            lockFile(path);
-        } catch (const std::runtime_error& error) {
-            return error.what();
-        }
-        return "no failure";
-    }
-};
+class LockFileTest : public korvel::testing::TempHome {};
 
 TEST_F(LockFileTest, CreatesTheFileAndNeverDeletesIt) {
     {
@@ -36,7 +28,7 @@ TEST_F(LockFileTest, CreatesTheFileAndNeverDeletesIt) {
 
 TEST_F(LockFileTest, SecondLockInTheSameProcessIsRefused) {
     const LockFile first = lockFile(root / "hub.lock");
-    EXPECT_EQ(failure(root / "hub.lock"), "Cannot lock Hub settings in " + root.string());
+    EXPECT_EQ(failureOf([&] { lockFile(root / "hub.lock"); }), "Cannot lock Hub settings in " + root.string());
 }
 
 TEST_F(LockFileTest, LinksFoldersAndMissingFoldersAreRefused) {
@@ -52,7 +44,7 @@ TEST_F(LockFileTest, LinksFoldersAndMissingFoldersAreRefused) {
         {root / "absent" / "hub.lock", "Cannot lock Hub settings in " + (root / "absent").string()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(failure(c.path), c.message);
+        EXPECT_EQ(failureOf([&] { lockFile(c.path); }), c.message);
     }
     EXPECT_FALSE(fs::exists(root / "elsewhere"));
 }

@@ -1,0 +1,31 @@
+// The message of the failure an action raises, for tables of expected messages.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace korvel::testing {
+
+inline constexpr const char* kNoFailure = "no failure";
+
+inline std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return kNoFailure;
+}
+
+// The path an action returns as text, or the message of its failure.
+inline std::string outcomeOf(const std::function<std::filesystem::path()>& action) {
+    try {
+        return action().string();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+}  // namespace korvel::testing
