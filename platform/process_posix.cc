@@ -57,8 +57,6 @@ struct ExecPlan {
     std::array<int, 3> streams;
 };
 
-// Blocks every signal around a fork, so no handler of the caller runs in the child before
-// the child has reset them.
 class AllSignalsBlocked {
 public:
     AllSignalsBlocked() noexcept {
@@ -73,6 +71,22 @@ public:
 private:
     sigset_t saved_;
 };
+
+// Forks with every signal blocked, so no handler of the caller runs in the child before the
+// child has reset them. The child runs `inChild`, which never returns. Throws SpawnError.
+template <typename InChild>
+pid_t forkInto(InChild inChild) {
+    pid_t child;
+    int error;
+    {
+        AllSignalsBlocked blocked;
+        child = fork();
+        error = errno;
+        if (child == 0) inChild();
+    }
+    if (child < 0) throw SpawnError(error, false);
+    return child;
+}
 
 [[noreturn]] void reportFailure(int channel, bool joiningGroup) noexcept {
     const StartFailure failure{joiningGroup, errno};
@@ -196,15 +210,7 @@ struct sigaction savedQuit {};
 
 ProcessGroup ProcessGroup::create() {
     Pipe tie = makePipe();
-    pid_t leader;
-    int forkError;
-    {
-        AllSignalsBlocked blocked;
-        leader = fork();
-        forkError = errno;
-        if (leader == 0) holdGroup(tie.read.get());
-    }
-    if (leader < 0) throw std::system_error(forkError, std::generic_category());
+    const pid_t leader = forkInto([&] { holdGroup(tie.read.get()); });
     // Also done here, so the group exists before the first member asks to join it.
     setpgid(leader, leader);
     return ProcessGroup(leader, std::move(tie.write));
@@ -235,15 +241,8 @@ void ProcessGroup::close() noexcept {
 Handle spawn(const ChildStart& start, const ProcessGroup* group) {
     const ExecPlan plan(start);
     Pipe channel = startChannel();
-    pid_t child;
-    int forkError;
-    {
-        AllSignalsBlocked blocked;
-        child = fork();
-        forkError = errno;
-        if (child == 0) execChild(plan, channel.write.get(), group != nullptr ? group->id() : 0);
-    }
-    if (child < 0) throw SpawnError(forkError, false);
+    const pid_t child =
+        forkInto([&] { execChild(plan, channel.write.get(), group != nullptr ? group->id() : 0); });
     channel.write.reset();
     Handle process(pidfd_open(child, 0), closeProcess);
     const int openError = errno;
@@ -262,23 +261,15 @@ Handle spawn(const ChildStart& start, const ProcessGroup* group) {
 void spawnDetached(const ChildStart& start) {
     const ExecPlan plan(start);
     Pipe channel = startChannel();
-    pid_t middle;
-    int forkError;
-    {
-        AllSignalsBlocked blocked;
-        middle = fork();
-        forkError = errno;
-        if (middle == 0) {
-            // The middle process opens the session and forks once more, then ends: the child
-            // is adopted by init (or the nearest subreaper), which collects it.
-            if (setsid() < 0) reportFailure(channel.write.get(), false);
-            const pid_t child = _Fork();
-            if (child < 0) reportFailure(channel.write.get(), false);
-            if (child == 0) execChild(plan, channel.write.get(), 0);
-            _exit(0);
-        }
-    }
-    if (middle < 0) throw SpawnError(forkError, false);
+    const pid_t middle = forkInto([&] {
+        // The middle process opens the session and forks once more, then ends: the child is
+        // adopted by init (or the nearest subreaper), which collects it.
+        if (setsid() < 0) reportFailure(channel.write.get(), false);
+        const pid_t child = _Fork();
+        if (child < 0) reportFailure(channel.write.get(), false);
+        if (child == 0) execChild(plan, channel.write.get(), 0);
+        _exit(0);
+    });
     channel.write.reset();
     const std::optional<StartFailure> failure = readFailure(channel.read.get());
     collectChild(middle);

@@ -152,7 +152,7 @@ TEST(ProcessGroupTest, ClosingEndsEveryMember) {
 
     group.close();
     EXPECT_EQ(waitExitCode(process.get()), 128 + SIGKILL);
-    EXPECT_TRUE(waitForExit(grandchild.get(), -1));
+    EXPECT_TRUE(waitForExit(grandchild.get(), 30000));  // a bound, not a speed goal
     EXPECT_TRUE(hasNoChildren());
 }
 
