@@ -1,6 +1,7 @@
 #include "core/launch.h"
 
 #include "core/text.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <array>

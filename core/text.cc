@@ -22,14 +22,4 @@ std::string toUtf8(const std::filesystem::path& path) {
 
 std::string pathToUtf8(const std::filesystem::path& path) { return toUtf8(path); }
 
-std::size_t utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (const char byte : text) {
-        const auto value = static_cast<unsigned char>(byte);
-        if ((value & 0xC0) != 0x80) ++units;  // a code point starts here
-        if (value >= 0xF0) ++units;           // four bytes: a surrogate pair
-    }
-    return units;
-}
-
 }  // namespace korvel
