@@ -1,0 +1,25 @@
+#include "core/text.h"
+
+#include "core/utf8.h"
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+namespace korvel {
+
+std::filesystem::path fromUtf8(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos || !isValidUtf8(text)) {
+        throw std::runtime_error("Invalid UTF-8 path");
+    }
+    return std::filesystem::path(std::string(text));
+}
+
+std::string toUtf8(const std::filesystem::path& path) {
+    if (!isValidUtf8(path.native())) throw std::system_error(EILSEQ, std::generic_category());
+    return path.native();
+}
+
+std::string pathToUtf8(const std::filesystem::path& path) { return toUtf8(path); }
+
+}  // namespace korvel

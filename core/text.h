@@ -1,0 +1,18 @@
+// The crossings between UTF-8 text and file-system paths.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+// Refuses a NUL byte and invalid UTF-8 with "Invalid UTF-8 path"; the empty text is the empty path.
+std::filesystem::path fromUtf8(std::string_view text);
+
+// Refuses path bytes that are not UTF-8 with std::system_error (EILSEQ).
+std::string toUtf8(const std::filesystem::path& path);
+std::string pathToUtf8(const std::filesystem::path& path);
+
+}  // namespace korvel

@@ -1,0 +1,73 @@
+#include "core/text.h"
+#include "core/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace korvel {
+namespace {
+
+TEST(FromUtf8Test, AcceptsUtf8AndRefusesNulAndBadBytes) {
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"/home/user/Games/My Project", true},
+        {"/t\xC3\xA9st/\xF0\x9F\x98\x80", true},
+        {std::string("a\0b", 3), false},
+        {"\xC0\x80", false},      // overlong NUL
+        {"\xED\xA0\x80", false},  // a UTF-16 surrogate
+        {"\xFF", false},
+    };
+    for (const Case& c : cases) {
+        if (c.valid) {
+            EXPECT_EQ(fromUtf8(c.text).native(), c.text);
+            continue;
+        }
+        try {
+            fromUtf8(c.text);
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Invalid UTF-8 path");
+        }
+    }
+}
+
+TEST(ToUtf8Test, GivesThePathBytesAndRefusesNonUtf8WithEilseq) {
+    EXPECT_EQ(toUtf8(std::filesystem::path("/t\xC3\xA9st")), "/t\xC3\xA9st");
+    EXPECT_EQ(pathToUtf8(std::filesystem::path("")), "");
+    for (auto convert : {&toUtf8, &pathToUtf8}) {
+        try {
+            convert(std::filesystem::path("/latin1-\xE9"));
+            ADD_FAILURE() << "accepted a Latin-1 path";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::error_code(EILSEQ, std::generic_category()));
+        }
+    }
+}
+
+TEST(Utf16LengthTest, CountsSurrogatePairsAsTwo) {
+    struct Case {
+        std::string text;
+        std::size_t units;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"\xC3\xA9", 1},          // U+00E9
+        {"\xE2\x82\xAC", 1},      // U+20AC
+        {"\xEF\xBF\xBF", 1},      // U+FFFF
+        {"\xF0\x90\x80\x80", 2},  // U+10000
+        {"a\xF0\x9F\x98\x80z", 4},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf16Length(c.text), c.units) << c.text;
+}
+
+}  // namespace
+}  // namespace korvel
