@@ -41,12 +41,13 @@ void writeFileAtomic(const fs::path& target, std::string_view bytes, WriteMode m
         throw std::runtime_error("File too large");
     }
     const fs::path temporary = temporaryPath(target);
-    platform::FileHandle file = platform::createExclusive(temporary);
+    platform::Handle file = platform::createExclusive(temporary);
     if (!file) {
         throw std::runtime_error("Cannot write to " + korvel::toUtf8(target.parent_path()));
     }
     const bool saved = platform::writeAllAndSync(file, bytes);
-    if (!file.close() || !saved) {
+    file.reset();
+    if (!saved) {
         platform::removeEntry(temporary);
         throw std::runtime_error("Cannot save " + korvel::toUtf8(target));
     }

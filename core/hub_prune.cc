@@ -24,15 +24,15 @@ namespace {
 [[noreturn]] void incomplete() { throw std::runtime_error(kIncompleteInstallation); }
 
 struct KnownFile {
-    const platform::FileHandle* folder;
+    const platform::Handle* folder;
     fs::path name;
     platform::FileIdentity identity;
 };
 
 // An ordinary file with one name, not read-only, reached without following a link. It is not
 // kept open, so that only other holders count as users of it.
-KnownFile checkKnownFile(const platform::FileHandle& folder, const fs::path& name) {
-    const platform::FileHandle handle = platform::openEntry(folder, name, false);
+KnownFile checkKnownFile(const platform::Handle& folder, const fs::path& name) {
+    const platform::Handle handle = platform::openEntry(folder, name, false);
     const std::optional<platform::FileStatus> status = handle ? platform::fileStatus(handle) : std::nullopt;
     if (!status || !status->regular || status->links != 1 || !status->ownerWritable) {
         incomplete();
@@ -44,9 +44,9 @@ KnownFile checkKnownFile(const platform::FileHandle& folder, const fs::path& nam
 
 void removeHubVersion(const fs::path& root, std::string_view version) {
     const fs::path folder = versionDir(root, version);
-    const platform::FileHandle versionFolder = platform::openEntry(platform::FileHandle(), folder, true);
-    const platform::FileHandle assets =
-        versionFolder ? platform::openEntry(versionFolder, "hub-assets", true) : platform::FileHandle();
+    const platform::Handle versionFolder = platform::openEntry(platform::Handle(), folder, true);
+    const platform::Handle assets =
+        versionFolder ? platform::openEntry(versionFolder, "hub-assets", true) : platform::Handle();
     if (!assets) {
         incomplete();
     }
@@ -85,7 +85,7 @@ void pruneOldVersions(const fs::path& programDir) noexcept {
         if (root == programDir) {
             return;
         }
-        const std::optional<platform::FileHandle> marker = platform::tryNamedLock("Korvel.Hub.Installer");
+        const std::optional<platform::Handle> marker = platform::tryNamedLock("Korvel.Hub.Installer");
         if (!marker) {
             return;
         }

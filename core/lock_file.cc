@@ -16,7 +16,7 @@ LockFile lockFile(const std::filesystem::path& path) {
     constexpr int kTries = 100;
     constexpr auto kPause = std::chrono::milliseconds(20);
     checkOrdinaryPath(path, false);
-    platform::FileHandle file = platform::openLockFile(path);
+    platform::Handle file = platform::openLockFile(path);
     if (file) {
         for (int attempt = 1; attempt <= kTries; ++attempt) {
             const platform::LockAttempt result = platform::tryLock(file);

@@ -11,10 +11,10 @@ namespace hub {
 // Holds the lock for as long as it lives; moving hands the lock on.
 class LockFile {
 public:
-    explicit LockFile(korvel::platform::FileHandle handle) noexcept : handle_(std::move(handle)) {}
+    explicit LockFile(korvel::platform::Handle handle) noexcept : handle_(std::move(handle)) {}
 
 private:
-    korvel::platform::FileHandle handle_;
+    korvel::platform::Handle handle_;
 };
 
 // Takes the lock file at the path, creating it when absent; a holder elsewhere is waited for

@@ -10,27 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/handle.h"
+
 namespace korvel::platform {
-
-// Owns one open file descriptor and closes it when destroyed.
-class FileHandle {
-public:
-    FileHandle() noexcept = default;
-    explicit FileHandle(int fd) noexcept : fd_(fd) {}
-    FileHandle(FileHandle&& other) noexcept;
-    FileHandle& operator=(FileHandle&& other) noexcept;
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle();
-
-    int fd() const noexcept { return fd_; }
-    explicit operator bool() const noexcept { return fd_ >= 0; }
-    // Closes now; false when the kernel reports an error (for example a delayed write failure).
-    bool close() noexcept;
-
-private:
-    int fd_ = -1;
-};
 
 enum class EntryKind { Missing, File, Folder, Link, Other };
 
@@ -50,10 +32,10 @@ std::optional<FileIdentity> entryIdentity(const std::filesystem::path& path);
 
 // Creates a new file for writing only; fails (an empty handle) when anything is at the path,
 // a link included.
-FileHandle createExclusive(const std::filesystem::path& path);
+Handle createExclusive(const std::filesystem::path& path);
 
 // Writes every byte, then flushes the file to disk.
-bool writeAllAndSync(const FileHandle& file, std::string_view bytes);
+bool writeAllAndSync(const Handle& file, std::string_view bytes);
 
 // Renames from over to, replacing an existing file or refusing to, then flushes the folder of
 // to so that the rename is on disk before returning.
@@ -66,7 +48,7 @@ bool removeEntry(const std::filesystem::path& path) noexcept;
 // Opens the entry named name inside an open folder (or, with an empty handle, the path name
 // itself) without following a link: a folder when folder is set, else a regular file for
 // reading. An empty handle on failure or for an entry of another kind.
-FileHandle openEntry(const FileHandle& parent, const std::filesystem::path& name, bool folder);
+Handle openEntry(const Handle& parent, const std::filesystem::path& name, bool folder);
 
 struct FileStatus {
     FileIdentity identity;
@@ -75,10 +57,10 @@ struct FileStatus {
     bool ownerWritable = false;
 };
 
-std::optional<FileStatus> fileStatus(const FileHandle& file);
+std::optional<FileStatus> fileStatus(const Handle& file);
 
 // Removes the file name from the open folder only while that name still stands for the given
 // file (it was not replaced meanwhile).
-bool removeIfSame(const FileHandle& folder, const std::filesystem::path& name, const FileIdentity& identity);
+bool removeIfSame(const Handle& folder, const std::filesystem::path& name, const FileIdentity& identity);
 
 }  // namespace korvel::platform

@@ -7,32 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
-#include <utility>
 
 namespace korvel::platform {
 
 namespace fs = std::filesystem;
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle() { close(); }
-
-bool FileHandle::close() noexcept {
-    if (fd_ < 0) {
-        return true;
-    }
-    // Linux releases the descriptor even when close reports an error, so it is never retried.
-    const int result = ::close(std::exchange(fd_, -1));
-    return result == 0;
-}
 
 EntryKind entryKind(const fs::path& path) {
     struct stat info {};
@@ -59,14 +37,14 @@ std::optional<FileIdentity> entryIdentity(const fs::path& path) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
-FileHandle createExclusive(const fs::path& path) {
-    return FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+Handle createExclusive(const fs::path& path) {
+    return Handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
-bool writeAllAndSync(const FileHandle& file, std::string_view bytes) {
+bool writeAllAndSync(const Handle& file, std::string_view bytes) {
     // One logical write: the kernel may accept a large buffer in pieces.
     while (!bytes.empty()) {
-        const ssize_t written = ::write(file.fd(), bytes.data(), bytes.size());
+        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -75,7 +53,7 @@ bool writeAllAndSync(const FileHandle& file, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return ::fsync(file.fd()) == 0;
+    return ::fsync(file.get()) == 0;
 }
 
 namespace {
@@ -97,8 +75,8 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
 
 bool syncFolder(const fs::path& folder) {
     const fs::path name = folder.empty() ? fs::path(".") : folder;
-    FileHandle handle(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return handle && ::fsync(handle.fd()) == 0;
+    Handle handle(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return handle && ::fsync(handle.get()) == 0;
 }
 
 }  // namespace
@@ -112,19 +90,19 @@ bool removeEntry(const fs::path& path) noexcept {
     return ::remove(path.c_str()) == 0;
 }
 
-FileHandle openEntry(const FileHandle& parent, const fs::path& name, bool folder) {
+Handle openEntry(const Handle& parent, const fs::path& name, bool folder) {
     const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : O_NONBLOCK);
-    FileHandle entry(::openat(parent ? parent.fd() : AT_FDCWD, name.c_str(), flags));
+    Handle entry(::openat(parent ? parent.get() : AT_FDCWD, name.c_str(), flags));
     struct stat info {};
-    if (entry && !folder && (::fstat(entry.fd(), &info) != 0 || !S_ISREG(info.st_mode))) {
-        return FileHandle();
+    if (entry && !folder && (::fstat(entry.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        return Handle();
     }
     return entry;
 }
 
-std::optional<FileStatus> fileStatus(const FileHandle& file) {
+std::optional<FileStatus> fileStatus(const Handle& file) {
     struct stat info {};
-    if (::fstat(file.fd(), &info) != 0) {
+    if (::fstat(file.get(), &info) != 0) {
         return std::nullopt;
     }
     return FileStatus{.identity = {info.st_dev, info.st_ino},
@@ -133,13 +111,13 @@ std::optional<FileStatus> fileStatus(const FileHandle& file) {
                       .ownerWritable = (info.st_mode & S_IWUSR) != 0};
 }
 
-bool removeIfSame(const FileHandle& folder, const fs::path& name, const FileIdentity& identity) {
+bool removeIfSame(const Handle& folder, const fs::path& name, const FileIdentity& identity) {
     struct stat info {};
-    if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         FileIdentity{info.st_dev, info.st_ino} != identity) {
         return false;
     }
-    return ::unlinkat(folder.fd(), name.c_str(), 0) == 0;
+    return ::unlinkat(folder.get(), name.c_str(), 0) == 0;
 }
 
 }  // namespace korvel::platform

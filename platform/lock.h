@@ -12,16 +12,16 @@ namespace korvel::platform {
 
 // Opens the lock file, creating it when absent; a link at the path is refused, not followed.
 // An empty handle on failure.
-FileHandle openLockFile(const std::filesystem::path& path);
+Handle openLockFile(const std::filesystem::path& path);
 
 enum class LockAttempt { Taken, Busy, Failed };
 
 // One attempt to hold the whole file exclusively. A second open of the same file, in this
 // process or another, is Busy while the first holds it.
-LockAttempt tryLock(const FileHandle& file);
+LockAttempt tryLock(const Handle& file);
 
 // Holds the lock of the given name for this user, or none when someone holds it already.
 // Throws std::system_error when the lock cannot be made.
-std::optional<FileHandle> tryNamedLock(std::string_view name);
+std::optional<Handle> tryNamedLock(std::string_view name);
 
 }  // namespace korvel::platform

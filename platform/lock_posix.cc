@@ -11,12 +11,12 @@
 
 namespace korvel::platform {
 
-FileHandle openLockFile(const std::filesystem::path& path) {
-    return FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+Handle openLockFile(const std::filesystem::path& path) {
+    return Handle(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
-LockAttempt tryLock(const FileHandle& file) {
-    while (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) {
+LockAttempt tryLock(const Handle& file) {
+    while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) {
             return LockAttempt::Busy;
         }
@@ -27,9 +27,9 @@ LockAttempt tryLock(const FileHandle& file) {
     return LockAttempt::Taken;
 }
 
-std::optional<FileHandle> tryNamedLock(std::string_view name) {
+std::optional<Handle> tryNamedLock(std::string_view name) {
     const std::filesystem::path path = runtimeFolder() / std::string(name);
-    FileHandle file = openLockFile(path);
+    Handle file = openLockFile(path);
     if (!file) {
         throw std::system_error(errno, std::generic_category(), "open " + path.string());
     }

@@ -1,24 +1,22 @@
 // Several processes on one storage folder, and writers that die mid-way.
-#include <fcntl.h>
-
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "core/hub.h"
 #include "core/hub_settings.h"
+#include "core/launch.h"
 #include "core/lock_file.h"
 #include "platform/lock.h"
-#include "tests/support/child.h"
+#include "platform/process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
-using korvel::testing::startChild;
+namespace platform = korvel::platform;
 using korvel::testing::toolPath;
-using korvel::testing::waitChild;
 
 class HubReliabilityTest : public korvel::testing::TempHome {
 protected:
@@ -26,21 +24,26 @@ protected:
 
     // Whether hub.lock can be taken on the first attempt, as when nobody holds it.
     bool lockIsFree() const {
-        const korvel::platform::FileHandle file = korvel::platform::openLockFile(home() / "hub.lock");
-        return file && korvel::platform::tryLock(file) == korvel::platform::LockAttempt::Taken;
+        const platform::Handle file = platform::openLockFile(home() / "hub.lock");
+        return file && platform::tryLock(file) == platform::LockAttempt::Taken;
+    }
+
+    platform::Handle startWriter(std::vector<std::string> args, platform::Handle* output = nullptr) const {
+        return korvel::launchProcess({toolPath("settings_writer"), root, std::move(args)}, false, output,
+                                     korvel::CaptureStream::Output, {}, nullptr, nullptr);
     }
 };
 
 TEST_F(HubReliabilityTest, ConcurrentTransactionsLoseNoUpdate) {
     constexpr int kWriters = 8;
     constexpr int kTransactions = 200;
-    std::vector<pid_t> writers;
+    std::vector<platform::Handle> writers;
     for (int w = 0; w < kWriters; ++w) {
-        writers.push_back(startChild({toolPath("settings_writer"), "members", home().string(),
-                                      "w" + std::to_string(w), std::to_string(kTransactions)}));
+        writers.push_back(
+            startWriter({"members", home().string(), "w" + std::to_string(w), std::to_string(kTransactions)}));
     }
-    for (pid_t writer : writers) {
-        EXPECT_EQ(waitChild(writer), 0);
+    for (const platform::Handle& writer : writers) {
+        EXPECT_EQ(platform::waitExitCode(writer.get()), 0);
     }
     const korvel::Json settings = readSettings(home());
     ASSERT_EQ(settings.at("members").asObject().size(), static_cast<std::size_t>(kWriters * kTransactions));
@@ -55,19 +58,14 @@ TEST_F(HubReliabilityTest, ConcurrentTransactionsLoseNoUpdate) {
 // inside the next one; hub.json always holds one whole document of the sequence.
 TEST_F(HubReliabilityTest, KilledWriterLeavesAWholeDocumentAndAFreeLock) {
     for (int round = 0; round < 12; ++round) {
-        int output[2];
-        ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
-        const pid_t writer = startChild({toolPath("settings_writer"), "churn", home().string()}, output[1]);
-        ::close(output[1]);
-        FILE* progress = ::fdopen(output[0], "r");
-        long long finished = 0;
+        platform::Handle progress;
+        const platform::Handle writer = startWriter({"churn", home().string()}, &progress);
+        std::int64_t finished = 0;
         for (int i = 0; i <= round % 4; ++i) {
-            ASSERT_EQ(std::fscanf(progress, "%lld", &finished), 1);
+            finished = std::stoll(korvel::testing::readLine(progress.get()));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(round * 700));
-        ::kill(writer, SIGKILL);
-        EXPECT_EQ(waitChild(writer), 128 + SIGKILL);
-        std::fclose(progress);
+        platform::terminate(writer.get());
 
         const korvel::Json settings = readSettings(home());
         const std::int64_t sequence = settings.getInt("sequence", 0);
@@ -82,18 +80,17 @@ TEST_F(HubReliabilityTest, KilledWriterLeavesAWholeDocumentAndAFreeLock) {
     }
 }
 
-// The lock descriptor is close-on-exec: a program started while the lock is held does not
-// inherit it and cannot keep it.
 TEST_F(HubReliabilityTest, ChildStartedUnderTheLockDoesNotKeepIt) {
     fs::create_directories(home());
-    pid_t child = 0;
+    platform::Handle child;
     {
         const LockFile lock = lockFile(home() / "hub.lock");
-        child = startChild({"/bin/sleep", "30"});
+        child = korvel::launchProcess({toolPath("child"), root, {"sleep", "30000"}}, false, nullptr,
+                                      korvel::CaptureStream::Output, {}, nullptr, nullptr);
     }
     EXPECT_TRUE(lockIsFree());
-    ::kill(child, SIGKILL);
-    waitChild(child);
+    EXPECT_FALSE(platform::waitForExit(child.get(), 0));
+    platform::terminate(child.get());
 }
 
 }  // namespace

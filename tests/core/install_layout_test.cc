@@ -1,8 +1,11 @@
 #include "core/install_layout.h"
 
+#include <fcntl.h>
+
 #include "core/hub_prune.h"
 #include "platform/lock.h"
-#include "tests/support/child.h"
+#include "core/launch.h"
+#include "platform/process.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
@@ -139,7 +142,7 @@ TEST_F(PruneTest, OnlyTheCurrentVersionPrunesAndNeverWhileTheMarkerIsHeld) {
     pruneOldVersions(install() / "versions" / "1.1.0");
     EXPECT_EQ(korvel::testing::snapshotFolder(install()), before);
     {
-        const std::optional<korvel::platform::FileHandle> marker =
+        const std::optional<korvel::platform::Handle> marker =
             korvel::platform::tryNamedLock("Korvel.Hub.Installer");
         ASSERT_TRUE(marker);
         pruneOldVersions(install() / "versions" / "1.0.0");
@@ -157,13 +160,14 @@ TEST_F(PruneTest, VersionInUseOrWithOddFilesKeepsAllItsFiles) {
         std::function<void()> arrange;
     };
     int held = -1;
-    pid_t running = -1;
+    korvel::platform::Handle running;
     const Case cases[] = {
         {"a file held open", [&] { held = ::open((old / "hub.md").c_str(), O_RDONLY | O_CLOEXEC); }},
         {"its program running",
          [&] {
              fs::copy_file("/bin/sleep", old / "korvel", fs::copy_options::overwrite_existing);
-             running = korvel::testing::startChild({(old / "korvel").string(), "30"});
+             running = korvel::launchProcess({old / "korvel", root, {"30"}}, false, nullptr,
+                                             korvel::CaptureStream::Output, {}, nullptr, nullptr);
          }},
         {"a read-only file", [&] { fs::permissions(old / "hub.md", fs::perms::owner_write, fs::perm_options::remove); }},
         {"a second hard link", [&] { fs::create_hard_link(old / "hub.md", root / "other-name"); }},
@@ -189,9 +193,9 @@ TEST_F(PruneTest, VersionInUseOrWithOddFilesKeepsAllItsFiles) {
         if (held >= 0) {
             ::close(std::exchange(held, -1));
         }
-        if (running > 0) {
-            ::kill(running, SIGKILL);
-            korvel::testing::waitChild(std::exchange(running, -1));
+        if (running) {
+            korvel::platform::terminate(running.get());
+            running.reset();
         }
     }
 }

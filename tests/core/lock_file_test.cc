@@ -1,10 +1,11 @@
 #include "core/lock_file.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
-#include "platform/lock.h"
-#include "tests/support/child.h"
 #include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
 
@@ -66,7 +67,9 @@ TEST_F(LockFileTest, WaitsForAHolderInAnotherProcess) {
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     const LockFile lock = lockFile(root / "hub.lock");
-    EXPECT_EQ(korvel::testing::waitChild(holder), 0);
+    int status = -1;
+    EXPECT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_EQ(status, 0);
     ::close(ready[0]);
     ::close(ready[1]);
 }

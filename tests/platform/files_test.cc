@@ -38,11 +38,11 @@ TEST_F(FilesTest, CreateExclusiveRefusesAnyExistingEntry) {
     EXPECT_FALSE(createExclusive(root / "taken"));
     EXPECT_FALSE(createExclusive(root / "dangling"));
     EXPECT_FALSE(fs::exists(root / "nowhere"));
-    FileHandle fresh = createExclusive(root / "fresh");
+    Handle fresh = createExclusive(root / "fresh");
     ASSERT_TRUE(fresh);
-    EXPECT_NE(::fcntl(fresh.fd(), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_NE(::fcntl(fresh.get(), F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_TRUE(writeAllAndSync(fresh, "new"));
-    EXPECT_TRUE(fresh.close());
+    fresh.reset();
     EXPECT_EQ(readText(root / "fresh"), "new");
 }
 
@@ -74,13 +74,13 @@ TEST_F(FilesTest, EntriesOfAFolderAreOpenedWithoutFollowingLinks) {
     writeText(root / "dir" / "file", "content");
     fs::create_symlink(root / "dir" / "file", root / "dir" / "link");
     fs::create_directory(root / "dir" / "sub");
-    const FileHandle folder = openEntry(FileHandle(), root / "dir", true);
+    const Handle folder = openEntry(Handle(), root / "dir", true);
     ASSERT_TRUE(folder);
     EXPECT_FALSE(openEntry(folder, "link", false));
     EXPECT_FALSE(openEntry(folder, "sub", false));
     EXPECT_FALSE(openEntry(folder, "file", true));
     EXPECT_TRUE(openEntry(folder, "sub", true));
-    const FileHandle file = openEntry(folder, "file", false);
+    const Handle file = openEntry(folder, "file", false);
     ASSERT_TRUE(file);
     const std::optional<FileStatus> status = fileStatus(file);
     ASSERT_TRUE(status);
@@ -91,7 +91,7 @@ TEST_F(FilesTest, EntriesOfAFolderAreOpenedWithoutFollowingLinks) {
 
 TEST_F(FilesTest, RemovalSparesANameThatWasReplaced) {
     writeText(root / "dir" / "file", "first");
-    const FileHandle folder = openEntry(FileHandle(), root / "dir", true);
+    const Handle folder = openEntry(Handle(), root / "dir", true);
     const FileIdentity first = *entryIdentity(root / "dir" / "file");
     fs::rename(root / "dir" / "file", root / "dir" / "kept");
     writeText(root / "dir" / "file", "second");

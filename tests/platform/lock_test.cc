@@ -16,16 +16,16 @@ namespace fs = std::filesystem;
 class LockTest : public korvel::testing::TempHome {};
 
 TEST_F(LockTest, SecondOpenOfTheSameFileIsBusyInTheSameProcess) {
-    FileHandle first = openLockFile(root / "a.lock");
+    Handle first = openLockFile(root / "a.lock");
     ASSERT_TRUE(first);
-    EXPECT_NE(::fcntl(first.fd(), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_NE(::fcntl(first.get(), F_GETFD) & FD_CLOEXEC, 0);
     ASSERT_EQ(tryLock(first), LockAttempt::Taken);
-    FileHandle second = openLockFile(root / "a.lock");
+    Handle second = openLockFile(root / "a.lock");
     ASSERT_TRUE(second);
     EXPECT_EQ(tryLock(second), LockAttempt::Busy);
-    first.close();
+    first.reset();
     EXPECT_EQ(tryLock(second), LockAttempt::Taken);
-    second.close();
+    second.reset();
     EXPECT_TRUE(fs::exists(root / "a.lock"));
 }
 
@@ -39,7 +39,7 @@ TEST_F(LockTest, LockDiesWithItsProcess) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        FileHandle held = openLockFile(root / "b.lock");
+        Handle held = openLockFile(root / "b.lock");
         if (!held || tryLock(held) != LockAttempt::Taken) {
             ::_exit(1);
         }
@@ -48,12 +48,12 @@ TEST_F(LockTest, LockDiesWithItsProcess) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    FileHandle after = openLockFile(root / "b.lock");
+    Handle after = openLockFile(root / "b.lock");
     EXPECT_EQ(tryLock(after), LockAttempt::Taken);
 }
 
 TEST_F(LockTest, NamedLockIsHeldOncePerUser) {
-    std::optional<FileHandle> first = tryNamedLock("Korvel.Test.Marker");
+    std::optional<Handle> first = tryNamedLock("Korvel.Test.Marker");
     ASSERT_TRUE(first);
     EXPECT_FALSE(tryNamedLock("Korvel.Test.Marker"));
     first.reset();
