@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/handle.h"
 
 namespace hub {
 

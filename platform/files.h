@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "platform/handle.h"
@@ -50,6 +49,7 @@ bool removeEntry(const std::filesystem::path& path) noexcept;
 // reading. An empty handle on failure or for an entry of another kind.
 Handle openEntry(const Handle& parent, const std::filesystem::path& name, bool folder);
 
+// What the removal of an open file needs to know of it.
 struct FileStatus {
     FileIdentity identity;
     bool regular = false;
