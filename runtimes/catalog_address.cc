@@ -1,9 +1,9 @@
 #include "runtimes/catalog_address.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
+#include "core/ascii.h"
 #include "runtimes/install_files.h"
 
 namespace hub {
@@ -48,12 +48,7 @@ bool isServer(std::string_view authority) {
 }  // namespace
 
 bool isHttpsLocation(std::string_view location) {
-    if (location.size() < kScheme.size()) {
-        return false;
-    }
-    return std::equal(kScheme.begin(), kScheme.end(), location.begin(), [](char expected, char actual) {
-        return expected == std::tolower(static_cast<unsigned char>(actual));
-    });
+    return korvel::asciiLower(location.substr(0, kScheme.size())) == kScheme;
 }
 
 std::string httpsResourceUrl(std::string_view location, std::string_view resource) {

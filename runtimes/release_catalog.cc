@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "core/ascii.h"
 #include "core/release_server.h"
 #include "core/sha256.h"
 #include "core/version.h"
@@ -12,19 +13,14 @@
 
 namespace hub {
 
+using korvel::asciiLower;
+
 namespace {
 
 constexpr std::size_t kCatalogLimit = 1048576;
 constexpr std::string_view kCatalogFormat = "korvel-releases-v1";
 constexpr std::int64_t kPackageLimit = 17179869184;
 constexpr std::int64_t kInstallerLimit = 268435456;
-
-std::string asciiLower(std::string_view text) {
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
-}
 
 bool isChannelName(std::string_view channel) {
     return !channel.empty() && channel.size() <= 32 && std::all_of(channel.begin(), channel.end(), [](unsigned char c) {
