@@ -86,6 +86,9 @@ OpenedFile openWithoutFollowing(const std::filesystem::path& path);
 // Reads exactly `size` bytes from the current position; false on an error or an early end.
 bool readExactly(const Handle& file, char* buffer, std::size_t size);
 
+// Reads exactly `size` bytes from the given offset, leaving the position alone.
+bool readExactlyAt(const Handle& file, std::uint64_t offset, char* buffer, std::size_t size);
+
 // Removes the file name from the open folder only while that name still stands for the given
 // file (it was not replaced meanwhile).
 bool removeIfSame(const Handle& folder, const std::filesystem::path& name, const FileIdentity& identity);

@@ -160,6 +160,22 @@ bool readExactly(const Handle& file, char* buffer, std::size_t size) {
     return true;
 }
 
+bool readExactlyAt(const Handle& file, std::uint64_t offset, char* buffer, std::size_t size) {
+    while (size > 0) {
+        const ssize_t got = ::pread(file.get(), buffer, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        buffer += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
 bool removeIfSame(const Handle& folder, const fs::path& name, const FileIdentity& identity) {
     struct stat info {};
     if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
