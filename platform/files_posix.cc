@@ -145,35 +145,36 @@ OpenedFile openWithoutFollowing(const fs::path& path) {
     return {Handle(), errno == ELOOP ? OpenedFile::Failure::Link : OpenedFile::Failure::Other};
 }
 
-bool readExactly(const Handle& file, char* buffer, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::read(file.get(), buffer, size);
+namespace {
+
+// Repeats a read that may deliver less than asked until every byte is in; the read gets how
+// many bytes are in already.
+template <typename Read>
+bool fillCompletely(char* buffer, std::size_t size, Read read) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t got = read(buffer + done, size - done, done);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
             return false;
         }
-        buffer += got;
-        size -= static_cast<std::size_t>(got);
+        done += static_cast<std::size_t>(got);
     }
     return true;
 }
 
+}  // namespace
+
+bool readExactly(const Handle& file, char* buffer, std::size_t size) {
+    return fillCompletely(buffer, size,
+                          [&file](char* at, std::size_t count, std::size_t) { return ::read(file.get(), at, count); });
+}
+
 bool readExactlyAt(const Handle& file, std::uint64_t offset, char* buffer, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::pread(file.get(), buffer, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        buffer += got;
-        size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
+    return fillCompletely(buffer, size, [&file, offset](char* at, std::size_t count, std::size_t done) {
+        return ::pread(file.get(), at, count, static_cast<off_t>(offset + done));
+    });
 }
 
 bool removeIfSame(const Handle& folder, const fs::path& name, const FileIdentity& identity) {

@@ -12,6 +12,7 @@
 //   close-after=N    close the connection after N body bytes
 //   stall-after=N    send N body bytes, then send nothing until the client goes away
 //   pause-ms=N       wait this long before each piece of 16 KiB of the body
+//   silent=1         answer nothing at all until the client goes away
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -50,6 +51,7 @@ struct Rule {
     std::optional<std::size_t> closeAfter;
     std::optional<std::size_t> stallAfter;
     int pauseMs = 0;
+    bool silent = false;
 };
 
 struct Options {
@@ -84,6 +86,8 @@ void addRule(Rule& rule, std::string_view setting) {
         rule.stallAfter = std::stoull(value);
     } else if (key == "pause-ms") {
         rule.pauseMs = std::stoi(value);
+    } else if (key == "silent") {
+        rule.silent = value == "1";
     } else {
         fail("unknown rule key: " + key);
     }
@@ -276,6 +280,10 @@ private:
 bool respond(Channel& channel, const Options& options, const Head& head) {
     const auto found = options.rules.find(head.target);
     const Rule* rule = found == options.rules.end() ? nullptr : &found->second;
+    if (rule != nullptr && rule->silent) {
+        channel.waitForPeerToLeave();
+        return false;
+    }
     BodySource body(options, rule, head.target);
     const int status = rule != nullptr && rule->status ? *rule->status : (body.missing() ? 404 : 200);
     const std::size_t length = rule != nullptr && rule->length ? *rule->length : body.size();

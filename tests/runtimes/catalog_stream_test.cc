@@ -260,5 +260,12 @@ TEST_F(HttpsCatalogTest, StalledBodyTimesOutWithTheShortLimitsOfACancellableCall
     EXPECT_EQ(failureOf([&] { stream.read(piece, sizeof piece); }), "Interrupted HTTPS download");
 }
 
+TEST_F(HttpsCatalogTest, SilentServerTimesOutWithTheShortLimitsOfACancellableCaller) {
+    korvel::testing::HttpsServer& server = startServer({{"/c.json", "silent=1"}});
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(failureOf([&] { openCatalogStream(server.url("/c.json"), {}, &cancel); }), "HTTPS runtime download failed");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 }  // namespace
 }  // namespace hub

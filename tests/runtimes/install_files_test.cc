@@ -1,5 +1,6 @@
 #include "runtimes/install_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -83,6 +84,12 @@ TEST_F(InstallFilesTest, NewFilesAreExclusiveAndExecutable) {
     fs::create_symlink(root / "elsewhere", root / "dangling");
     EXPECT_FALSE(createNewFile(root / "dangling"));
     EXPECT_FALSE(fs::exists(root / "elsewhere"));
+}
+
+TEST(WriteAllBytes, FailedWriteIsReported) {
+    const korvel::platform::Handle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(failureOf([&] { writeAllBytes(full, "data"); }), "Cannot write runtime data");
 }
 
 }  // namespace

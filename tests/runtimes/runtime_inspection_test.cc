@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -245,6 +246,23 @@ TEST_F(RuntimeInspectionTest, ScreenshotsMoveToTheEditorFolderWithoutReplacingAn
     EXPECT_EQ(readText(home / "Editor" / "Shot-2222222222222.png"), screenshot(70));
     EXPECT_FALSE(fs::exists(folder / "Shot-1111111111111.png"));
     EXPECT_FALSE(fs::exists(folder / "Shot-2222222222222.png"));
+}
+
+TEST_F(RuntimeInspectionTest, ScreenshotThatCannotMoveToAnotherFileSystem) {
+    std::string pattern = "/dev/shm/korvel-test-XXXXXX";
+    struct stat shm {};
+    struct stat here {};
+    if (::mkdtemp(pattern.data()) == nullptr || ::stat(pattern.c_str(), &shm) != 0 ||
+        ::stat(folder.c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
+        GTEST_SKIP() << "needs /dev/shm on another file system";
+    }
+    const fs::path home = pattern;
+    writeText(folder / "Shot-1111111111111.png", screenshot());
+    RuntimeInspection inspection = inspectRuntime(folder, manifest);
+    EXPECT_EQ(failureOf([&] { moveScreenshots(inspection, home); }),
+              "Cannot move screenshot to " + (home / "Editor" / "Shot-1111111111111.png").string());
+    EXPECT_TRUE(fs::exists(folder / "Shot-1111111111111.png"));
+    fs::remove_all(home);
 }
 
 TEST_F(RuntimeInspectionTest, EditorDataIsRemovedOnlyWhileItIsTheFileInspected) {

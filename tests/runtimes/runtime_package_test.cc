@@ -191,6 +191,20 @@ TEST_F(RuntimePackageTest, PlantedLinksNeverLeadOutOfTheStagingFolder) {
     EXPECT_EQ(korvel::testing::snapshotFolder(outside), (korvel::testing::FolderSnapshot{{"bin", "folder"}}));
 }
 
+TEST_F(RuntimePackageTest, RecordThatCannotBeCreated) {
+    const Release release = build(package());
+    StagingFolder staging = newStaging();
+    writeText(staging.path / kManagedRecordName, "planted");
+    EXPECT_EQ(failureOf([&] { fetchRuntimePackage(catalog(), release, staging, versions() / "1.4.0"); }),
+              "Cannot record runtime ownership");
+    EXPECT_FALSE(staging.recordWritten);
+    const fs::path folder = staging.path;
+    { StagingFolder dropped = std::move(staging); }
+    // Only what the unpacking created goes; the planted file stays, and so does its folder.
+    EXPECT_EQ(readText(folder / kManagedRecordName), "planted");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 TEST_F(RuntimePackageTest, DeletesExactlyWhatTheManifestLists) {
     const Release release = build(package({textFile("bin/tool", "x"), textFile("data/a/b", "y")}));
     StagingFolder staging = newStaging();
