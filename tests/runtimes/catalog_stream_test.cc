@@ -80,6 +80,7 @@ TEST_F(LocalCatalogTest, ChainAndFileFailures) {
         {cat + "/../cat/catalog.json", "", "Invalid path component"},
         {cat + "/./catalog.json", "", "Invalid path component"},
         {cat + "/gone/catalog.json", "", "Missing folder: " + cat + "/gone"},
+        {cat + "/" + std::string(300, 'n'), "", "Cannot inspect " + cat + "/" + std::string(300, 'n')},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(failureOf([&] { openCatalogStream(c.location, c.resource, nullptr); }), c.message) << c.location;

@@ -44,6 +44,7 @@ TEST_F(InstallFilesTest, FolderChainFailures) {
         {root / "link" / "inner", "Linked path: " + (root / "link").string()},
         {root / "missing" / "inner", "Missing folder: " + (root / "missing").string()},
         {root / "file" / "inner", "Missing folder: " + (root / "file").string()},
+        {root / std::string(300, 'n') / "inner", "Cannot inspect " + (root / std::string(300, 'n')).string()},
         {root / "real" / "inner", kNoFailure},
         {root / "real" / "inner/", kNoFailure},
     };
