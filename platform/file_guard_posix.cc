@@ -1,0 +1,41 @@
+#include "platform/file_guard.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace korvel::platform {
+
+Handle openFolder(const std::filesystem::path& path) {
+    return Handle(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool claimSoleOpen(const Handle& file) {
+    // A later open breaks the claim and notifies its holder by a signal. The default one,
+    // SIGIO, would end this process; SIGURG is ignored unless a program asks for it.
+    ::fcntl(file.get(), F_SETSIG, SIGURG);
+    // A write lease is granted only while no other descriptor has the file open.
+    if (::fcntl(file.get(), F_SETLEASE, F_WRLCK) == 0) {
+        return true;
+    }
+    return errno != EAGAIN;
+}
+
+std::optional<std::string> readWholeOnce(const Handle& file, std::size_t limit) {
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || info.st_size < 0 || static_cast<std::size_t>(info.st_size) > limit) {
+        return std::nullopt;
+    }
+    std::string bytes(limit, '\0');
+    const ssize_t got = ::read(file.get(), bytes.data(), limit);
+    if (got != info.st_size) {
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+}
+
+}  // namespace korvel::platform
