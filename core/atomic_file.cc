@@ -21,6 +21,8 @@ namespace {
 // The largest count of one write on every platform the files travel between.
 constexpr std::uint64_t kMaxBytes = 4294967295u;
 
+}  // namespace
+
 // Process id and milliseconds since boot keep writers in different processes apart; the counter
 // keeps two writes of one process within the same millisecond apart.
 fs::path temporaryPath(const fs::path& target) {
@@ -33,8 +35,6 @@ fs::path temporaryPath(const fs::path& target) {
                  std::to_string(counter.fetch_add(1)) + ".tmp";
     return temporary;
 }
-
-}  // namespace
 
 void writeFileAtomic(const fs::path& target, std::string_view bytes, WriteMode mode) {
     if (bytes.size() > kMaxBytes) {

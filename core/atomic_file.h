@@ -16,4 +16,8 @@ enum class WriteMode {
 // target is unchanged.
 void writeFileAtomic(const std::filesystem::path& target, std::string_view bytes, WriteMode mode);
 
+// A fresh name beside the target for its next whole-file write; unique across processes and
+// across writes of one process.
+std::filesystem::path temporaryPath(const std::filesystem::path& target);
+
 }  // namespace hub

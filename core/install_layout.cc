@@ -7,7 +7,6 @@
 #include "core/json.h"
 #include "core/text.h"
 #include "core/version.h"
-#include "platform/file_reader.h"
 #include "platform/files.h"
 #include "platform/names.h"
 #include "platform/paths.h"
@@ -78,16 +77,17 @@ fs::path installRoot(const fs::path& programDir) {
 }
 
 std::string readSmallFile(const fs::path& path) {
-    if (!isOrdinaryFile(path)) {
+    // Opened without following a link, so the file checked is the file read.
+    const platform::OpenedFile opened = platform::openWithoutFollowing(path);
+    const std::optional<platform::FileStatus> status =
+        opened.file ? platform::fileStatus(opened.file) : std::nullopt;
+    if (!status || !status->regular || status->size >= kSmallFileLimit) {
         incomplete();
     }
-    std::optional<platform::FileReader> reader = platform::FileReader::open(path);
-    std::string bytes(kSmallFileLimit, '\0');
-    const std::optional<std::size_t> got = reader ? reader->read(bytes.data(), bytes.size()) : std::nullopt;
-    if (!got || *got >= kSmallFileLimit) {
+    std::string bytes(status->size, '\0');
+    if (!platform::readExactly(opened.file, bytes.data(), bytes.size())) {
         incomplete();
     }
-    bytes.resize(*got);
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -54,10 +55,22 @@ struct FileStatus {
     FileIdentity identity;
     bool regular = false;
     std::size_t links = 0;
+    std::uint64_t size = 0;
     bool ownerWritable = false;
 };
 
 std::optional<FileStatus> fileStatus(const Handle& file);
+
+// Opening a file for reading without following a link, and why it failed.
+struct OpenedFile {
+    enum class Failure { None, Missing, Link, Other };
+    Handle file;
+    Failure failure = Failure::None;
+};
+OpenedFile openWithoutFollowing(const std::filesystem::path& path);
+
+// Reads exactly `size` bytes from the current position; false on an error or an early end.
+bool readExactly(const Handle& file, char* buffer, std::size_t size);
 
 // Removes the file name from the open folder only while that name still stands for the given
 // file (it was not replaced meanwhile).

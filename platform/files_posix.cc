@@ -108,7 +108,35 @@ std::optional<FileStatus> fileStatus(const Handle& file) {
     return FileStatus{.identity = {info.st_dev, info.st_ino},
                       .regular = S_ISREG(info.st_mode),
                       .links = static_cast<std::size_t>(info.st_nlink),
+                      .size = static_cast<std::uint64_t>(info.st_size),
                       .ownerWritable = (info.st_mode & S_IWUSR) != 0};
+}
+
+OpenedFile openWithoutFollowing(const fs::path& path) {
+    // Non-blocking, so that a FIFO put in the file's place cannot stall the reader.
+    Handle file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file) {
+        return {std::move(file), OpenedFile::Failure::None};
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        return {Handle(), OpenedFile::Failure::Missing};
+    }
+    return {Handle(), errno == ELOOP ? OpenedFile::Failure::Link : OpenedFile::Failure::Other};
+}
+
+bool readExactly(const Handle& file, char* buffer, std::size_t size) {
+    while (size > 0) {
+        const ssize_t got = ::read(file.get(), buffer, size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        buffer += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 bool removeIfSame(const Handle& folder, const fs::path& name, const FileIdentity& identity) {

@@ -2,6 +2,7 @@
 // open.
 #pragma once
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/files.h"
@@ -11,5 +12,8 @@ namespace korvel::platform {
 // Whether any process this user can inspect runs one of the files or holds one open; true
 // when the processes cannot be listed at all.
 bool anyProcessUses(const std::vector<FileIdentity>& files);
+
+// The program files of the processes this user can inspect, as /proc names them.
+std::vector<std::filesystem::path> runningProgramFiles();
 
 }  // namespace korvel::platform

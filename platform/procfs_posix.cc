@@ -35,6 +35,11 @@ bool processUses(const fs::path& process, const std::vector<FileIdentity>& files
     return false;
 }
 
+bool isProcessEntry(const fs::path& entry) {
+    const std::string name = entry.filename().string();
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 bool anyProcessUses(const std::vector<FileIdentity>& files) {
@@ -44,13 +49,29 @@ bool anyProcessUses(const std::vector<FileIdentity>& files) {
         return true;  // nothing can be ruled out
     }
     for (const fs::directory_iterator end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-            processUses(entry->path(), files)) {
+        if (isProcessEntry(entry->path()) && processUses(entry->path(), files)) {
             return true;
         }
     }
     return false;
+}
+
+std::vector<fs::path> runningProgramFiles() {
+    std::vector<fs::path> programs;
+    std::error_code error;
+    fs::directory_iterator entry("/proc", error);
+    for (const fs::directory_iterator end; !error && entry != end; entry.increment(error)) {
+        if (!isProcessEntry(entry->path())) {
+            continue;
+        }
+        // Processes that end meanwhile or belong to others cannot be read; they are skipped.
+        std::error_code unreadable;
+        fs::path program = fs::read_symlink(entry->path() / "exe", unreadable);
+        if (!unreadable) {
+            programs.push_back(std::move(program));
+        }
+    }
+    return programs;
 }
 
 }  // namespace korvel::platform

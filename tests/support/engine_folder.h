@@ -1,0 +1,26 @@
+// An engine folder for tests: the fake engine programs copied in under their names, with the
+// behaviour file they read.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+
+#include "core/json.h"
+#include "platform/names.h"
+
+namespace korvel::testing {
+
+inline void makeEngineFolder(const std::filesystem::path& folder, std::initializer_list<names::Program> programs,
+                             const Json& behaviour = Json()) {
+    std::filesystem::create_directories(folder);
+    for (names::Program program : programs) {
+        const std::string name(names::fileName(program));
+        std::filesystem::copy_file(std::filesystem::path(KORVEL_TOOLS_DIR) / "engine" / name, folder / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    if (!behaviour.isNull()) std::ofstream(folder / "fake-engine.json", std::ios::trunc) << behaviour.dump();
+}
+
+}  // namespace korvel::testing

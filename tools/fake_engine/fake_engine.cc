@@ -1,0 +1,76 @@
+// Stands in for the engine's programs (editor, player, language server, workspace backend).
+// Tests copy it into an engine folder under the program's name; a "fake-engine.json" beside it
+// says, per program name, what a run does: {"log": PATH, NAME: {"exit": N, "sleepMs": N,
+// "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT}, "createProject": true}}.
+// Every run appends one JSON line {"program", "args", "cwd"} to the log (by default
+// fake-engine.log beside the program).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "core/json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// One write with O_APPEND keeps lines of concurrent runs whole.
+void appendLine(const fs::path& path, const std::string& line) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    std::string text = line + "\n";
+    [[maybe_unused]] ssize_t written = ::write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+// The folder after "--init-project", where the editor would create a new project.
+void createProject(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--init-project") {
+            fs::path folder = argv[i + 1];
+            writeFile(folder / "Game.korvelproj",
+                      "korvel-project 3 name " + korvel::Json(folder.filename().string()).dump() + "\n");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string program = self.filename().string();
+    korvel::Json config;
+    if (fs::exists(self.parent_path() / "fake-engine.json")) {
+        config = korvel::Json::parse(readFile(self.parent_path() / "fake-engine.json"));
+    }
+    korvel::Json record{{"program", program}, {"cwd", fs::current_path().string()}, {"args", korvel::Json::Array{}}};
+    for (int i = 1; i < argc; ++i) record.member("args").push(korvel::Json(std::string(argv[i])));
+    appendLine(config.getString("log", (self.parent_path() / "fake-engine.log").string()), record.dump());
+
+    korvel::Json behaviour = config.contains(program) ? config.at(program) : korvel::Json();
+    if (behaviour.contains("files")) {
+        for (const auto& [path, text] : behaviour.at("files").asObject()) writeFile(path, text.asString());
+    }
+    if (behaviour.getBool("createProject", false)) createProject(argc, argv);
+    std::cout << behaviour.getString("stdout", "") << std::flush;
+    std::cerr << behaviour.getString("stderr", "") << std::flush;
+    if (auto ms = behaviour.getInt("sleepMs", 0); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return static_cast<int>(behaviour.getInt("exit", 0));
+}
