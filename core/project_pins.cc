@@ -34,11 +34,11 @@ void removePinFile(const fs::path& folderPath, std::string_view expected) {
         refreshAndRetry();
     }
     const std::optional<platform::FileStatus> status = platform::fileStatus(file);
-    if (!status || !status->regular || status->links != 1) {
+    if (!status || !status->regular || status->links != 1 || status->size > kPinLimit) {
         refreshAndRetry();
     }
-    const std::optional<std::string> bytes = platform::readWholeOnce(file, kPinLimit);
-    if (!bytes || parsePinnedVersion(*bytes) != expected) {
+    std::string bytes(status->size, '\0');
+    if (!platform::readExactly(file, bytes.data(), bytes.size()) || parsePinnedVersion(bytes) != expected) {
         refreshAndRetry();
     }
     if (!platform::removeIfSame(folder, kPinFileName, status->identity)) {

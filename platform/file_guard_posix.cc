@@ -1,8 +1,6 @@
 #include "platform/file_guard.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -22,20 +20,6 @@ bool claimSoleOpen(const Handle& file) {
         return true;
     }
     return errno != EAGAIN;
-}
-
-std::optional<std::string> readWholeOnce(const Handle& file, std::size_t limit) {
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || info.st_size < 0 || static_cast<std::size_t>(info.st_size) > limit) {
-        return std::nullopt;
-    }
-    std::string bytes(limit, '\0');
-    const ssize_t got = ::read(file.get(), bytes.data(), limit);
-    if (got != info.st_size) {
-        return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(got));
-    return bytes;
 }
 
 }  // namespace korvel::platform
