@@ -2,19 +2,24 @@
 
 #include "core/normalize_path.h"
 #include "core/project.h"
+#include "core/project_manifest.h"
 #include "core/version.h"
 
 namespace hub {
 
 namespace fs = std::filesystem;
 
-fs::path projectFile(const fs::path& path) {
-    fs::path file = normalizePath(path);
-    if (fs::is_directory(fs::status(file))) {
-        file /= kManifestName;
+ManifestPath locateManifest(const fs::path& path) {
+    ManifestPath manifest{.file = normalizePath(path), .status = {}};
+    manifest.status = fs::status(manifest.file);
+    if (fs::is_directory(manifest.status)) {
+        manifest.file /= kManifestName;
+        manifest.status = fs::status(manifest.file);
     }
-    return file;
+    return manifest;
 }
+
+fs::path projectFile(const fs::path& path) { return locateManifest(path).file; }
 
 std::string parsePinnedVersion(std::string_view text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -6,6 +6,7 @@
 #include "core/hub.h"
 #include "core/version.h"
 #include "platform/file_guard.h"
+#include "platform/folders.h"
 #include "platform/files.h"
 
 namespace hub {

@@ -26,9 +26,9 @@ bool pinExists(const fs::path& pin) {
 }  // namespace
 
 Project Hub::readProject(const fs::path& path) const {
-    const fs::path manifest = projectFile(path);
+    const auto [manifest, status] = locateManifest(path);
     if (!korvel::equalsIgnoringCase(manifest.extension().native(), kManifestExtension) ||
-        !fs::is_regular_file(fs::status(manifest))) {
+        !fs::is_regular_file(status)) {
         throw std::runtime_error("Select an existing .korvelproj");
     }
     Project project;

@@ -1,16 +1,9 @@
-// What removing a file that other programs may hold needs beside platform/files.h: the folder
-// it sits in, and whether anyone else has it open.
+// Whether anyone else has a file open, for removing it only while nobody does.
 #pragma once
-
-#include <filesystem>
 
 #include "platform/handle.h"
 
 namespace korvel::platform {
-
-// Opens a folder for the calls relative to it, following links on the way; an empty handle on
-// failure.
-Handle openFolder(const std::filesystem::path& path);
 
 // False when another descriptor, in this process or another, has the file open. Otherwise the
 // file stays claimed until the handle closes: a later open elsewhere waits for that close, or

@@ -7,10 +7,6 @@
 
 namespace korvel::platform {
 
-Handle openFolder(const std::filesystem::path& path) {
-    return Handle(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
 bool claimSoleOpen(const Handle& file) {
     // A later open breaks the claim and notifies its holder by a signal. The default one,
     // SIGIO, would end this process; SIGURG is ignored unless a program asks for it.
