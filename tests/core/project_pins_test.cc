@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -111,13 +112,52 @@ TEST_F(ProjectPinsTest, BadInputChangesNothing) {
     }
 }
 
+// Holds the file open in a child process until destroyed.
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(const fs::path& file) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(release_[1]);
+            const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            char byte = held >= 0 ? '1' : '0';
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(release_[0], &byte, 1);
+            ::_exit(0);
+        }
+        char byte = '0';
+        (void)!::read(ready[0], &byte, 1);
+        holding_ = byte == '1';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~HeldElsewhere() {
+        ::close(release_[1]);
+        ::close(release_[0]);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    bool holding() const { return holding_; }
+
+private:
+    int release_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool holding_ = false;
+};
+
 TEST_F(ProjectPinsTest, UnpinningAFileHeldOpenIsRefusedAtOnce) {
     writeProject(project(), "Orbit", 3, "1.4.0");
     Hub model = hub();
+    {
+        const HeldElsewhere other(pinFile());
+        ASSERT_TRUE(other.holding());
+        EXPECT_EQ(failureOf([&] { model.unpin(project(), "1.4.0"); }), kRefresh);
+        EXPECT_EQ(failureOf([&] { model.unpin(project(), "1.3.0"); }), "Project version changed");
+    }
     const int held = ::open(pinFile().c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     EXPECT_EQ(failureOf([&] { model.unpin(project(), "1.4.0"); }), kRefresh);
-    EXPECT_EQ(failureOf([&] { model.unpin(project(), "1.3.0"); }), "Project version changed");
     ::close(held);
     EXPECT_TRUE(fs::exists(pinFile()));
     EXPECT_EQ(failureOf([&] { model.unpin(project(), "1.4.0"); }), kNoFailure);
