@@ -8,36 +8,21 @@
 #include "core/hub_settings.h"
 #include "tests/support/failure.h"
 #include "tests/support/project_folder.h"
-#include "tests/support/temp_home.h"
 
 namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
 using korvel::Json;
-using korvel::testing::cloudCopyFolder;
-using korvel::testing::cloudMarker;
-using korvel::testing::failureOf;
-using korvel::testing::setWriteTime;
-using korvel::testing::writeFile;
-using korvel::testing::writeMarker;
-using korvel::testing::writeProject;
+using namespace korvel::testing;
 
-constexpr const char* kOrigin = "https://cloud.example.test";
-constexpr const char* kId = "0123abcd-4567-89ef-0123-456789abcdef";
-
-class ProjectListTest : public korvel::testing::TempHome {
+class ProjectListTest : public ProjectHome {
 protected:
     void SetUp() override {
-        TempHome::SetUp();
-        ::setenv("KORVEL_CLOUD_URL", kOrigin, 1);
+        ProjectHome::SetUp();
         // The program runs from a version folder three levels below a development checkout.
         programDir = root / "checkout" / "build" / "out" / "bin";
         fs::create_directories(programDir);
-    }
-    void TearDown() override {
-        ::unsetenv("KORVEL_CLOUD_URL");
-        TempHome::TearDown();
     }
 
     fs::path home() const { return root / "store"; }
@@ -227,23 +212,23 @@ class CloudCopiesTest : public ProjectListTest {
 protected:
     // An author's working copy at the given revision folder of a marker at that revision.
     fs::path authorCopy(std::int64_t revision, std::int64_t modified) const {
-        const fs::path folder = cloudCopyFolder(root / "data", kOrigin, kId, "Author", std::to_string(revision));
+        const fs::path folder = cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Author", std::to_string(revision));
         const fs::path manifest = writeProject(folder, "Copy " + std::to_string(revision));
-        writeMarker(folder, cloudMarker(kId, revision, 0, false, kOrigin));
+        writeMarker(folder, cloudMarker(kCloudId, revision, 0, false, kCloudOrigin));
         setWriteTime(manifest, modified);
         return manifest;
     }
     fs::path publishedCopy(std::int64_t revision, std::int64_t modified) const {
-        const fs::path folder = cloudCopyFolder(root / "data", kOrigin, kId, "Published", std::to_string(revision));
+        const fs::path folder = cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Published", std::to_string(revision));
         const fs::path manifest = writeProject(folder, "Published " + std::to_string(revision));
-        writeMarker(folder, cloudMarker(kId, revision, revision, true, kOrigin));
+        writeMarker(folder, cloudMarker(kCloudId, revision, revision, true, kCloudOrigin));
         setWriteTime(manifest, modified);
         return manifest;
     }
     fs::path plainFolder(std::int64_t revision, bool viewer, std::int64_t modified) const {
         const fs::path folder = root / "projects" / "Plain";
         const fs::path manifest = writeProject(folder, "Plain");
-        writeMarker(folder, cloudMarker(kId, revision, viewer ? revision : 0, viewer, kOrigin));
+        writeMarker(folder, cloudMarker(kCloudId, revision, viewer ? revision : 0, viewer, kCloudOrigin));
         setWriteTime(manifest, modified);
         return manifest;
     }

@@ -6,35 +6,16 @@
 #include "core/hub.h"
 #include "tests/support/failure.h"
 #include "tests/support/project_folder.h"
-#include "tests/support/temp_home.h"
 
 namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
 using korvel::Json;
-using korvel::testing::cloudCopyFolder;
-using korvel::testing::cloudMarker;
-using korvel::testing::failureOf;
-using korvel::testing::kNoFailure;
-using korvel::testing::setWriteTime;
-using korvel::testing::writeFile;
-using korvel::testing::writeMarker;
-using korvel::testing::writeProject;
+using namespace korvel::testing;
 
-constexpr const char* kOrigin = "https://cloud.example.test";
-constexpr const char* kId = "0123abcd-4567-89ef-0123-456789abcdef";
-
-class ProjectReadTest : public korvel::testing::TempHome {
+class ProjectReadTest : public ProjectHome {
 protected:
-    void SetUp() override {
-        TempHome::SetUp();
-        ::setenv("KORVEL_CLOUD_URL", kOrigin, 1);
-    }
-    void TearDown() override {
-        ::unsetenv("KORVEL_CLOUD_URL");
-        TempHome::TearDown();
-    }
     Project read(const fs::path& path) const { return Hub(root / "program", root / "store").readProject(path); }
     fs::path project() const { return root / "Orbit"; }
 };
@@ -160,29 +141,29 @@ TEST_F(ProjectReadTest, BadPinMakesTheProjectUnreadable) {
 
 TEST_F(ProjectReadTest, CloudMarkerGivesTheLink) {
     writeProject(project());
-    writeMarker(project(), cloudMarker(kId, 1, 0, false, ""));
+    writeMarker(project(), cloudMarker(kCloudId, 1, 0, false, ""));
     struct stat info {};
     ASSERT_EQ(::stat((project() / ".korvel" / "project.remote.json").c_str(), &info), 0);
     Project record = read(project());
-    EXPECT_EQ(record.cloudId, kId);
+    EXPECT_EQ(record.cloudId, kCloudId);
     EXPECT_EQ(record.revision, 1);
     EXPECT_EQ(record.role, "Draft");
     EXPECT_EQ(record.endpoint, "Other cloud server");
     EXPECT_EQ(record.markerTime, (info.st_mtim.tv_sec + 11644473600) * 10000000 + info.st_mtim.tv_nsec / 100);
     EXPECT_FALSE(record.workingCopy);
 
-    writeMarker(project(), cloudMarker(kId, 4, 4, true, kOrigin));
+    writeMarker(project(), cloudMarker(kCloudId, 4, 4, true, kCloudOrigin));
     record = read(project());
     EXPECT_EQ(record.role, "Published");
-    EXPECT_EQ(record.endpoint, kOrigin);
+    EXPECT_EQ(record.endpoint, kCloudOrigin);
     EXPECT_FALSE(record.workingCopy);
 
-    writeMarker(project(), cloudMarker(kId, 4, 4, true, "https://other.example.test"));
+    writeMarker(project(), cloudMarker(kCloudId, 4, 4, true, "https://other.example.test"));
     EXPECT_EQ(read(project()).endpoint, "Other cloud server");
 
     // A server setting that cannot be resolved leaves the link on another server.
     ::setenv("KORVEL_CLOUD_URL", "ftp://cloud.example.test", 1);
-    writeMarker(project(), cloudMarker(kId, 4, 4, true, kOrigin));
+    writeMarker(project(), cloudMarker(kCloudId, 4, 4, true, kCloudOrigin));
     EXPECT_EQ(read(project()).endpoint, "Other cloud server");
 
     fs::remove_all(project() / ".korvel");
@@ -198,35 +179,35 @@ TEST_F(ProjectReadTest, BadMarkersAreRefused) {
         std::string message;
     };
     const Case cases[] = {
-        {[&] { writeMarker(project(), cloudMarker(kId, 3, 2, true, kOrigin)); }, "Invalid Cloud project revision"},
-        {[&] { writeMarker(project(), cloudMarker(kId, 0, 0, false, kOrigin)); }, "Invalid Cloud project revision"},
-        {[&] { writeMarker(project(), cloudMarker(kId, 2, 3, false, kOrigin)); }, "Invalid Cloud project revision"},
-        {[&] { writeMarker(project(), cloudMarker(kId, 2, -1, false, kOrigin)); }, "Invalid Cloud project revision"},
+        {[&] { writeMarker(project(), cloudMarker(kCloudId, 3, 2, true, kCloudOrigin)); }, "Invalid Cloud project revision"},
+        {[&] { writeMarker(project(), cloudMarker(kCloudId, 0, 0, false, kCloudOrigin)); }, "Invalid Cloud project revision"},
+        {[&] { writeMarker(project(), cloudMarker(kCloudId, 2, 3, false, kCloudOrigin)); }, "Invalid Cloud project revision"},
+        {[&] { writeMarker(project(), cloudMarker(kCloudId, 2, -1, false, kCloudOrigin)); }, "Invalid Cloud project revision"},
         {[&] { writeMarker(project(), cloudMarker("0123ABCD-4567-89ef-0123-456789abcdef", 1, 0, false, "")); },
          "Invalid cloud project ID"},
         {[&] { writeMarker(project(), cloudMarker("0123abcd-4567-89ef-0123-456789abcde", 1, 0, false, "")); },
          "Invalid cloud project ID"},
         {[&] { writeMarker(project(), Json{{"revision", 1}, {"published", 0}, {"viewer", false}}); },
          "Invalid cloud project ID"},
-        {[&] { writeMarker(project(), Json{{"project", kId}, {"revision", 1}, {"published", 0}}); },
+        {[&] { writeMarker(project(), Json{{"project", kCloudId}, {"revision", 1}, {"published", 0}}); },
          "Missing JSON property 'viewer'"},
-        {[&] { writeMarker(project(), Json{{"project", kId}, {"revision", "1"}, {"published", 0}, {"viewer", false}}); },
+        {[&] { writeMarker(project(), Json{{"project", kCloudId}, {"revision", "1"}, {"published", 0}, {"viewer", false}}); },
          "Expected integer"},
         {[&] { writeFile(marker, "{\"project\":"); }, "Expected decimal digits at byte 11"},
-        {[&] { writeFile(marker, cloudMarker(kId, 1, 0, false, std::string(4096, 'x')).dump()); },
+        {[&] { writeFile(marker, cloudMarker(kCloudId, 1, 0, false, std::string(4096, 'x')).dump()); },
          "Cannot read " + marker.string()},
         {[&] {
-             writeMarker(project(), cloudMarker(kId, 1, 0, false, ""));
+             writeMarker(project(), cloudMarker(kCloudId, 1, 0, false, ""));
              fs::create_hard_link(marker, root / "second-name.json");
          },
          "Invalid Cloud project marker"},
         {[&] {
-             writeMarker(root / "elsewhere", cloudMarker(kId, 1, 0, false, ""));
+             writeMarker(root / "elsewhere", cloudMarker(kCloudId, 1, 0, false, ""));
              fs::create_directory_symlink(root / "elsewhere" / ".korvel", project() / ".korvel");
          },
          "Expected an ordinary local folder: " + (project() / ".korvel").string()},
         {[&] {
-             writeMarker(root / "elsewhere", cloudMarker(kId, 1, 0, false, ""));
+             writeMarker(root / "elsewhere", cloudMarker(kCloudId, 1, 0, false, ""));
              fs::create_directories(project() / ".korvel");
              fs::create_symlink(root / "elsewhere" / ".korvel" / "project.remote.json", marker);
          },
@@ -256,26 +237,26 @@ TEST_F(ProjectReadTest, WorkingCopyStandsAtItsCanonicalPlace) {
         {"Author", "99999999999999999999", false, false},
     };
     for (const Case& c : cases) {
-        const fs::path folder = cloudCopyFolder(root / "data", kOrigin, kId, c.kind, c.folder);
+        const fs::path folder = cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, c.kind, c.folder);
         writeProject(folder);
-        writeMarker(folder, cloudMarker(kId, 3, c.viewer ? 3 : 1, c.viewer, kOrigin));
+        writeMarker(folder, cloudMarker(kCloudId, 3, c.viewer ? 3 : 1, c.viewer, kCloudOrigin));
         EXPECT_EQ(read(folder).workingCopy, c.workingCopy) << c.kind << "/" << c.folder << " " << c.viewer;
         fs::remove_all(root / "data" / "Korvel");
     }
 
     // The key names the server and the project; a copy of another server is never one.
-    const fs::path foreign = cloudCopyFolder(root / "data", "https://other.example.test", kId, "Author", "3");
+    const fs::path foreign = cloudCopyFolder(root / "data", "https://other.example.test", kCloudId, "Author", "3");
     writeProject(foreign);
-    writeMarker(foreign, cloudMarker(kId, 3, 1, false, "https://other.example.test"));
+    writeMarker(foreign, cloudMarker(kCloudId, 3, 1, false, "https://other.example.test"));
     EXPECT_FALSE(read(foreign).workingCopy);
-    writeMarker(foreign, cloudMarker(kId, 3, 1, false, kOrigin));
+    writeMarker(foreign, cloudMarker(kCloudId, 3, 1, false, kCloudOrigin));
     EXPECT_FALSE(read(foreign).workingCopy);
 
     // The place lies beside the default storage folder even when another one is in force.
     ::setenv("KORVEL_HUB_HOME", (root / "store").c_str(), 1);
-    const fs::path copy = cloudCopyFolder(root / "data", kOrigin, kId, "Author", "3");
+    const fs::path copy = cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Author", "3");
     writeProject(copy);
-    writeMarker(copy, cloudMarker(kId, 3, 1, false, kOrigin));
+    writeMarker(copy, cloudMarker(kCloudId, 3, 1, false, kCloudOrigin));
     EXPECT_TRUE(read(copy).workingCopy);
     ::unsetenv("KORVEL_HUB_HOME");
 }

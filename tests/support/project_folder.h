@@ -1,5 +1,8 @@
-// Project folders for tests: a manifest, a pin, a Cloud marker, and write times set by hand.
+// Project folders for tests: a manifest, a pin, a Cloud marker, write times set by hand, and a
+// temporary home whose Cloud server is fixed by the environment.
 #pragma once
+
+#include <stdlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -9,8 +12,24 @@
 
 #include "core/json.h"
 #include "core/sha256.h"
+#include "tests/support/temp_home.h"
 
 namespace korvel::testing {
+
+inline constexpr const char* kCloudOrigin = "https://cloud.example.test";
+inline constexpr const char* kCloudId = "0123abcd-4567-89ef-0123-456789abcdef";
+
+class ProjectHome : public TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        ::setenv("KORVEL_CLOUD_URL", kCloudOrigin, 1);
+    }
+    void TearDown() override {
+        ::unsetenv("KORVEL_CLOUD_URL");
+        TempHome::TearDown();
+    }
+};
 
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
