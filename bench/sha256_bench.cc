@@ -1,9 +1,6 @@
 // SHA-256 of a 256 MiB file: korvel::sha256File against a whole `openssl dgst -sha256` process
 // on the same file, so the ratio of their throughputs reads straight off one run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/openssl_dgst.h"
 #include "core/sha256.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,22 +38,6 @@ void writeInputFile(const fs::path& path) {
     if (!out.flush()) throw std::runtime_error("Cannot write the benchmark input file");
 }
 
-void runOpensslDgst(const fs::path& path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string file = path.string();
-    char* argv[] = {const_cast<char*>("openssl"), const_cast<char*>("dgst"),
-                    const_cast<char*>("-sha256"), file.data(), nullptr};
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("Cannot start openssl");
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("Cannot wait for openssl");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("openssl failed");
-}
-
 void BM_Sha256File(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(korvel::sha256File(gFile));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
@@ -65,7 +45,7 @@ void BM_Sha256File(benchmark::State& state) {
 BENCHMARK(BM_Sha256File)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpensslDgstProcess(benchmark::State& state) {
-    for (auto _ : state) runOpensslDgst(gFile);
+    for (auto _ : state) korvel::bench::runOpensslDgst(gFile);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_OpensslDgstProcess)->Unit(benchmark::kMillisecond)->UseRealTime();

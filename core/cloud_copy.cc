@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ascii_case.h"
+#include "core/ascii.h"
 #include "core/hub_home.h"
 #include "core/project.h"
 #include "core/sha256.h"

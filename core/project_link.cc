@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/ascii_case.h"
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 namespace hub {

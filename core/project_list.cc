@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/ascii_case.h"
+#include "core/ascii.h"
 #include "core/file_checks.h"
 #include "core/hub.h"
 #include "core/hub_home.h"

@@ -1,7 +1,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/ascii_case.h"
+#include "core/ascii.h"
 #include "core/cloud_marker.h"
 #include "core/file_checks.h"
 #include "core/hub.h"

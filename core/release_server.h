@@ -1,4 +1,5 @@
-// The maker's release server and the official release catalogs on it.
+// The maker's release server: the one host of the two official release catalogs, and the
+// addresses of those catalogs.
 #pragma once
 
 #include <string>
@@ -6,9 +7,15 @@
 
 namespace hub {
 
-inline constexpr std::string_view kReleaseServer = "https://releases.korvel.dev";
+// The build's setting for the release server.
+inline constexpr std::string_view kReleaseHost = "releases.korvel.dev";
 
-inline const std::string kOfficialStableCatalog = std::string(kReleaseServer) + "/downloads/catalog.json";
-inline const std::string kOfficialPreviewCatalog = std::string(kReleaseServer) + "/downloads/preview/catalog.json";
+// "stable" or "preview" for the official catalog address of that channel, compared byte for
+// byte; the empty string for any other address.
+std::string officialChannel(std::string_view address);
+
+// The official catalog address of "stable" or "preview"; any other channel throws
+// "Expected a stable or preview release channel".
+std::string officialCatalog(std::string_view channel);
 
 }  // namespace hub

@@ -89,4 +89,8 @@ std::string toHex(std::string_view bytes) {
     return text;
 }
 
+bool isSha256Hex(std::string_view text) noexcept {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 }  // namespace korvel

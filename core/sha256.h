@@ -34,4 +34,7 @@ std::string sha256Hex(std::string_view bytes);
 std::string sha256File(const std::filesystem::path& path);
 std::string toHex(std::string_view bytes);
 
+// True for a digest as this file writes it: 64 characters of 0-9 and a-f.
+bool isSha256Hex(std::string_view text) noexcept;
+
 }  // namespace korvel

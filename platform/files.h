@@ -21,6 +21,14 @@ enum class EntryKind { Missing, File, Folder, Link, Other };
 // std::system_error.
 EntryKind entryKind(const std::filesystem::path& path);
 
+struct EntryAttributes {
+    EntryKind kind = EntryKind::Missing;
+    bool ownerWritable = false;
+};
+
+// The kind of the entry and its owner's write bit, as entryKind examines it.
+EntryAttributes entryAttributes(const std::filesystem::path& path);
+
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -30,12 +38,18 @@ struct FileIdentity {
 // Identity of the entry itself (links not followed); none when it cannot be read.
 std::optional<FileIdentity> entryIdentity(const std::filesystem::path& path);
 
-// Creates a new file for writing only; fails (an empty handle) when anything is at the path,
-// a link included.
-Handle createExclusive(const std::filesystem::path& path);
+// Creates a new file for writing only, with the mode bits given (less the umask); fails (an
+// empty handle) when anything is at the path, a link included.
+Handle createExclusive(const std::filesystem::path& path, unsigned mode = 0666);
+
+// Writes every byte.
+bool writeAll(const Handle& file, std::string_view bytes);
 
 // Writes every byte, then flushes the file to disk.
 bool writeAllAndSync(const Handle& file, std::string_view bytes);
+
+// Reads what is available up to size bytes: 0 at the end of the file, none on a read error.
+std::optional<std::size_t> readSome(const Handle& file, void* buffer, std::size_t size);
 
 // Renames from over to, replacing an existing file or refusing to, then flushes the folder of
 // to so that the rename is on disk before returning.
@@ -71,6 +85,9 @@ OpenedFile openWithoutFollowing(const std::filesystem::path& path);
 
 // Reads exactly `size` bytes from the current position; false on an error or an early end.
 bool readExactly(const Handle& file, char* buffer, std::size_t size);
+
+// Reads exactly `size` bytes from the given offset, leaving the position alone.
+bool readExactlyAt(const Handle& file, std::uint64_t offset, char* buffer, std::size_t size);
 
 // Removes the file name from the open folder only while that name still stands for the given
 // file (it was not replaced meanwhile).

@@ -12,21 +12,26 @@ namespace korvel::platform {
 
 namespace fs = std::filesystem;
 
-EntryKind entryKind(const fs::path& path) {
+EntryAttributes entryAttributes(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            return EntryKind::Missing;
+            return {};
         }
         throw std::system_error(errno, std::generic_category(), "lstat " + path.string());
     }
+    const bool ownerWritable = (info.st_mode & S_IWUSR) != 0;
     if (S_ISLNK(info.st_mode)) {
-        return EntryKind::Link;
+        return {EntryKind::Link, ownerWritable};
     }
     if (S_ISDIR(info.st_mode)) {
-        return EntryKind::Folder;
+        return {EntryKind::Folder, ownerWritable};
     }
-    return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
+    return {S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other, ownerWritable};
+}
+
+EntryKind entryKind(const fs::path& path) {
+    return entryAttributes(path).kind;
 }
 
 std::optional<FileIdentity> entryIdentity(const fs::path& path) {
@@ -37,11 +42,11 @@ std::optional<FileIdentity> entryIdentity(const fs::path& path) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
-Handle createExclusive(const fs::path& path) {
-    return Handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+Handle createExclusive(const fs::path& path, unsigned mode) {
+    return Handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
 }
 
-bool writeAllAndSync(const Handle& file, std::string_view bytes) {
+bool writeAll(const Handle& file, std::string_view bytes) {
     // One logical write: the kernel may accept a large buffer in pieces.
     while (!bytes.empty()) {
         const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
@@ -53,7 +58,23 @@ bool writeAllAndSync(const Handle& file, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return ::fsync(file.get()) == 0;
+    return true;
+}
+
+bool writeAllAndSync(const Handle& file, std::string_view bytes) {
+    return writeAll(file, bytes) && ::fsync(file.get()) == 0;
+}
+
+std::optional<std::size_t> readSome(const Handle& file, void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, size);
+        if (count >= 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (errno != EINTR) {
+            return std::nullopt;
+        }
+    }
 }
 
 namespace {
@@ -124,19 +145,36 @@ OpenedFile openWithoutFollowing(const fs::path& path) {
     return {Handle(), errno == ELOOP ? OpenedFile::Failure::Link : OpenedFile::Failure::Other};
 }
 
-bool readExactly(const Handle& file, char* buffer, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::read(file.get(), buffer, size);
+namespace {
+
+// Repeats a read that may deliver less than asked until every byte is in; the read gets how
+// many bytes are in already.
+template <typename Read>
+bool fillCompletely(char* buffer, std::size_t size, Read read) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t got = read(buffer + done, size - done, done);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
             return false;
         }
-        buffer += got;
-        size -= static_cast<std::size_t>(got);
+        done += static_cast<std::size_t>(got);
     }
     return true;
+}
+
+}  // namespace
+
+bool readExactly(const Handle& file, char* buffer, std::size_t size) {
+    return fillCompletely(buffer, size,
+                          [&file](char* at, std::size_t count, std::size_t) { return ::read(file.get(), at, count); });
+}
+
+bool readExactlyAt(const Handle& file, std::uint64_t offset, char* buffer, std::size_t size) {
+    return fillCompletely(buffer, size, [&file, offset](char* at, std::size_t count, std::size_t done) {
+        return ::pread(file.get(), at, count, static_cast<off_t>(offset + done));
+    });
 }
 
 bool removeIfSame(const Handle& folder, const fs::path& name, const FileIdentity& identity) {

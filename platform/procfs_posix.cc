@@ -1,9 +1,12 @@
 #include "platform/procfs.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -40,7 +43,55 @@ bool isProcessEntry(const fs::path& entry) {
     return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+void addLinkTarget(const fs::path& link, std::vector<FileIdentity>& files) {
+    struct stat info {};
+    if (::stat(link.c_str(), &info) == 0) {
+        files.push_back({info.st_dev, info.st_ino});
+    }
+}
+
+// Lines of /proc/PID/maps: "start-end perms offset major:minor inode path", numbers but the
+// inode in hexadecimal; inode 0 marks memory without a file.
+void addMappedFiles(const fs::path& maps, std::vector<FileIdentity>& files) {
+    std::ifstream in(maps);
+    for (std::string line; std::getline(in, line);) {
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line.c_str(), "%*s %*s %*s %x:%x %llu", &major, &minor, &inode) == 3 && inode != 0) {
+            files.push_back({makedev(major, minor), static_cast<ino_t>(inode)});
+        }
+    }
+}
+
 }  // namespace
+
+std::optional<std::vector<FileIdentity>> filesInUse() {
+    std::error_code error;
+    fs::directory_iterator entry("/proc", error);
+    if (error) {
+        return std::nullopt;
+    }
+    std::vector<FileIdentity> files;
+    for (const fs::directory_iterator end; !error && entry != end; entry.increment(error)) {
+        if (!isProcessEntry(entry->path())) {
+            continue;
+        }
+        addLinkTarget(entry->path() / "exe", files);
+        std::error_code unreadable;
+        for (fs::directory_iterator fd(entry->path() / "fd", unreadable), last; !unreadable && fd != last;
+             fd.increment(unreadable)) {
+            addLinkTarget(fd->path(), files);
+        }
+        addMappedFiles(entry->path() / "maps", files);
+    }
+    const auto order = [](const FileIdentity& a, const FileIdentity& b) {
+        return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    };
+    std::sort(files.begin(), files.end(), order);
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
 
 bool anyProcessUses(const std::vector<FileIdentity>& files) {
     std::error_code error;

@@ -3,7 +3,7 @@ set -euo pipefail
 
 KORVEL_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libfmt-dev libssl-dev openssl
+  libfmt-dev libssl-dev openssl libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev nlohmann-json3-dev
   clang libclang-rt-14-dev

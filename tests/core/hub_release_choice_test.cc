@@ -1,5 +1,3 @@
-#include "core/release_channel.h"
-
 #include <string>
 
 #include "core/hub.h"
@@ -15,6 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using korvel::testing::failureOf;
 
+const std::string kOfficialStableCatalog = "https://releases.korvel.dev/downloads/catalog.json";
+const std::string kOfficialPreviewCatalog = "https://releases.korvel.dev/downloads/preview/catalog.json";
 const std::string kDisabled = "Updates are disabled. Choose a catalog in Settings or run korvel feed --default";
 const std::string kBadChannel = "Expected a stable or preview release channel";
 const std::string kBadAddress = "Use a public HTTPS catalog address without credentials or URL parameters";
@@ -29,8 +29,6 @@ protected:
 };
 
 TEST(OfficialCatalogs, TwoAddressesOnTheReleaseServer) {
-    EXPECT_EQ(kOfficialStableCatalog, "https://releases.korvel.dev/downloads/catalog.json");
-    EXPECT_EQ(kOfficialPreviewCatalog, "https://releases.korvel.dev/downloads/preview/catalog.json");
     EXPECT_EQ(officialCatalog("stable"), kOfficialStableCatalog);
     EXPECT_EQ(officialCatalog("preview"), kOfficialPreviewCatalog);
     for (const char* name : {"Preview", "", "beta"}) EXPECT_EQ(failureOf([&] { officialCatalog(name); }), kBadChannel);

@@ -1,5 +1,3 @@
-#include "core/release_channel.h"
-
 #include <stdexcept>
 #include <system_error>
 
@@ -37,23 +35,6 @@ std::string localCatalog(std::string_view location) {
 }
 
 }  // namespace
-
-std::string officialChannel(std::string_view address) {
-    if (address == kOfficialStableCatalog) {
-        return "stable";
-    }
-    return address == kOfficialPreviewCatalog ? "preview" : "";
-}
-
-const std::string& officialCatalog(std::string_view channel) {
-    if (channel == "stable") {
-        return kOfficialStableCatalog;
-    }
-    if (channel == "preview") {
-        return kOfficialPreviewCatalog;
-    }
-    throw std::runtime_error("Expected a stable or preview release channel");
-}
 
 std::string Hub::effectiveChannel() const {
     const std::string official = officialChannel(settings_.getString("feed", ""));
@@ -116,7 +97,7 @@ std::string Hub::catalogFor(std::string_view channel) const {
         throw std::runtime_error("Updates are disabled. Choose a catalog in Settings or run korvel feed --default");
     }
     if (!channel.empty()) {
-        const std::string& official = officialCatalog(channel);
+        const std::string official = officialCatalog(channel);
         if (!officialChannel(location).empty()) {
             return official;
         }

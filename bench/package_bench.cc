@@ -1,0 +1,106 @@
+// Verifying and unpacking a 1 GiB engine package from a local catalog, side by side with one
+// `openssl dgst -sha256` pass over the same package file. Every package byte is hashed twice
+// (its file and the whole package), so one thread's limit is 0.5x of the openssl pass; the goal
+// is 0.45x, with the process's peak memory at most 64 MiB.
+//   package_bench [ROUNDS]   (3 by default; the best round of each side counts)
+// Exits with 1 when a goal is missed.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "bench/openssl_dgst.h"
+#include "core/json.h"
+#include "core/launch.h"
+#include "runtimes/install_files.h"
+#include "runtimes/release_catalog.h"
+#include "runtimes/runtime_package.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBodies = 16;
+constexpr std::int64_t kBodyBytes = 64 << 20;
+constexpr double kGoal = 0.45;
+constexpr long kMemoryGoalKiB = 64 * 1024;
+
+double secondsOf(const std::function<void()>& work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The package and its catalog, made by the builder that the tests use.
+hub::Release buildPackage(const fs::path& folder) {
+    korvel::Json::Array files;
+    for (int i = 0; i < kBodies; ++i) {
+        files.push_back(korvel::Json{{"path", "data/blob" + std::to_string(i)}, {"size", kBodyBytes}, {"seed", i + 1}});
+    }
+    const fs::path plan = folder / "plan.json";
+    std::ofstream(plan) << korvel::Json{{"catalog", (folder / "catalog.json").string()},
+                                        {"packages", korvel::Json::Array{korvel::Json{{"version", "1.4.0"},
+                                                                                      {"files", std::move(files)}}}}}
+                               .dump();
+    const fs::path builder = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "package_builder";
+    const korvel::ProcessOutput built =
+        korvel::runCaptured({builder, folder, {plan.string()}}, korvel::CaptureStream::Output, 1 << 20, {}, korvel::kNoTimeout);
+    if (built.exitCode != 0) throw std::runtime_error("package_builder failed");
+    return hub::readReleases((folder / "catalog.json").string(), nullptr).at(0);
+}
+
+long peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::string pattern = (fs::temp_directory_path() / "korvel-package-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    const fs::path folder = fs::canonical(pattern);
+    try {
+        const hub::Release release = buildPackage(folder);
+        const fs::path package = folder / "packages" / (release.sha256 + ".korvel-runtime");
+        const fs::path versions = folder / "versions";
+        fs::create_directories(versions);
+        // Both sides read the package from the page cache.
+        korvel::bench::runOpensslDgst(package);
+
+        double openssl = 1e9;
+        double unpack = 1e9;
+        for (int round = 0; round < rounds; ++round) {
+            openssl = std::min(openssl, secondsOf([&] { korvel::bench::runOpensslDgst(package); }));
+            hub::StagingFolder staging(versions / hub::randomName());
+            fs::create_directory(staging.path);
+            unpack = std::min(unpack, secondsOf([&] {
+                hub::fetchRuntimePackage((folder / "catalog.json").string(), release, staging, versions / "1.4.0");
+            }));
+        }
+        const double mib = static_cast<double>(release.bytes) / (1 << 20);
+        const double ratio = openssl / unpack;
+        const long peak = peakMemoryKiB();
+        std::printf("package              %.0f MiB\n", mib);
+        std::printf("openssl dgst -sha256 %.3f s  %.0f MiB/s\n", openssl, mib / openssl);
+        std::printf("verify and unpack    %.3f s  %.0f MiB/s\n", unpack, mib / unpack);
+        std::printf("ratio                %.3fx (goal %.2fx, one thread's limit 0.5x)\n", ratio, kGoal);
+        std::printf("peak memory          %.1f MiB (goal at most 64 MiB)\n", static_cast<double>(peak) / 1024);
+        fs::remove_all(folder);
+        return ratio >= kGoal && peak <= kMemoryGoalKiB ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "package_bench: %s\n", error.what());
+        fs::remove_all(folder);
+        return 1;
+    }
+}

@@ -1,0 +1,36 @@
+// The release catalog document (korvel-releases-v1): the engine releases it lists and the
+// hub release it may describe, with every check made on them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtimes/catalog_stream.h"
+
+namespace hub {
+
+// One engine release, or the hub installer release, of a catalog.
+struct Release {
+    std::string version;
+    std::string channel;  // as written in the catalog
+    std::int64_t bytes = 0;
+    std::string sha256;
+    bool operator==(const Release&) const = default;
+};
+
+// The engine releases in the order of the document; the first bad entry refuses the catalog.
+std::vector<Release> parseReleaseCatalog(std::string_view location, CancelFlag cancel);
+
+// The same releases, newest version first.
+std::vector<Release> readReleases(std::string_view location, CancelFlag cancel);
+
+// The hub release for the channel asked for, or none when the catalog describes none.
+std::optional<Release> parseHubRelease(std::string_view location, CancelFlag cancel, std::string_view channel);
+
+// Throws "Invalid Hub release metadata" when the hub release breaks a rule.
+void validateHubRelease(const Release& release, std::string_view location);
+
+}  // namespace hub
