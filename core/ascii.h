@@ -9,4 +9,8 @@ namespace korvel {
 // A-Z become a-z; every other byte stays.
 std::string asciiLower(std::string_view text);
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept;
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) noexcept;
+
 }  // namespace korvel

@@ -17,10 +17,12 @@ namespace platform = korvel::platform;
 namespace {
 
 bool readAtMost(platform::FileReader& reader, std::size_t maxBytes, std::string& out) {
-    constexpr std::size_t kChunk = 65536;
+    // The room grows with what arrives, so the many small files cost no large buffer.
+    constexpr std::size_t kFirstChunk = 4096;
+    constexpr std::size_t kLargestChunk = 65536;
     std::size_t filled = 0;
-    for (;;) {
-        out.resize(std::min(maxBytes, filled + kChunk));
+    for (std::size_t chunk = kFirstChunk;; chunk = std::min(chunk * 2, kLargestChunk)) {
+        out.resize(std::min(maxBytes, filled + chunk));
         if (filled == out.size()) {
             return true;
         }

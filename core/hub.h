@@ -4,8 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/json.h"
+#include "core/project.h"
 
 namespace hub {
 
@@ -37,6 +42,42 @@ public:
 
     ProjectView projectView() const;
     void setProjectView(const ProjectView& view);
+
+    // The project of a manifest or project folder, read from disk; favourite, opening time and
+    // cover preference stay at their defaults.
+    Project readProject(const std::filesystem::path& path) const;
+
+    // The project list from the settings in memory: the history, the editor's projects and the
+    // program's own, favourites first, then the most recent.
+    std::vector<Project> projects() const;
+    // The list from a settings document. With a history to prune, only the history is a source,
+    // and the entries of Cloud working copies that lose to a better copy leave that history.
+    std::vector<Project> collectProjects(const korvel::Json& settings, korvel::Json::Array* pruneHistory) const;
+
+    // Record the project at the front of the history; opening also stamps the time.
+    Project track(const std::filesystem::path& path, bool opening);
+    void favorite(const std::filesystem::path& path, bool favorite);
+    void preferProjectCover(const std::filesystem::path& path, bool prefer);
+    // Hides the project from the list; it need not exist.
+    void forget(const std::filesystem::path& path);
+
+    // Compare-and-set changes of KorvelVersion.txt: the pin the caller saw (empty: none) must
+    // still be there.
+    void pin(const std::filesystem::path& path, std::string_view version,
+             const std::optional<std::string>& expected);
+    void unpin(const std::filesystem::path& path, std::string_view expected);
+
+    // Release channel and catalog: "stable" or "preview"; the catalog in force and its kind
+    // ("disabled", "official", "https", "local").
+    std::string effectiveChannel() const;
+    std::string feed() const;
+    std::string feedKind() const;
+    void channel(std::string_view name);
+    void setFeed(std::string_view location);
+    void resetFeed();
+    // The catalog to read for an operation; a channel asks for that channel's official catalog
+    // when the official one is in force.
+    std::string catalogFor(std::string_view channel) const;
 
 private:
     // Drops history entries of Cloud working copies that a better copy supersedes.

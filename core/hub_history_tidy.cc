@@ -1,9 +1,19 @@
+#include <algorithm>
+
 #include "core/hub.h"
+#include "core/project_history.h"
 
 namespace hub {
 
-// Superseded Cloud working copies are recognised by the project records; until those exist in
-// this build nothing in the history counts as one, so the history is kept as it is.
-void Hub::tidyHistory(korvel::Json&) const {}
+// Only a history that holds a Cloud working copy beside another entry can hold a superseded one.
+void Hub::tidyHistory(korvel::Json& working) const {
+    const korvel::Json::Array& history = historyOf(working);
+    if (history.size() < 2 || std::none_of(history.begin(), history.end(), isCloudCopyEntry)) {
+        return;
+    }
+    korvel::Json::Array pruned = history;
+    collectProjects(working, &pruned);
+    working.member("history") = std::move(pruned);
+}
 
 }  // namespace hub

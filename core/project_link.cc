@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/utf8.h"
 
 namespace hub {
@@ -31,17 +32,6 @@ bool equalsIgnoringCase(std::u32string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (asciiUpper(a[i]) != asciiUpper(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
-}
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    std::string_view tail = text.substr(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (asciiUpper(static_cast<unsigned char>(tail[i])) != asciiUpper(static_cast<unsigned char>(suffix[i]))) {
-            return false;
-        }
     }
     return true;
 }
@@ -121,7 +111,7 @@ void parseLinkParam(std::string_view parameter, ProjectLink& link, bool& haveRep
         }
         std::string_view name = std::string_view(value).substr(value.rfind('/') + 1);
         std::size_t point = name.rfind('.');
-        if (point == std::string_view::npos || !endsWithIgnoringCase(name.substr(point), ".korvelproj") ||
+        if (point == std::string_view::npos || !korvel::endsWithIgnoringCase(name.substr(point), ".korvelproj") ||
             name.size() - point != 11) {
             invalidLink();
         }
@@ -180,7 +170,7 @@ bool validatePathSegment(std::string_view segment, bool lenient) {
 
 std::string repoName(std::string_view url) {
     std::string_view name = url.substr(url.rfind('/') + 1);
-    if (name.size() > 3 && endsWithIgnoringCase(name, ".git")) name.remove_suffix(4);
+    if (name.size() > 3 && korvel::endsWithIgnoringCase(name, ".git")) name.remove_suffix(4);
     return std::string(name);
 }
 

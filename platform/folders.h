@@ -1,0 +1,32 @@
+// Reading folders and write times; the entries of a folder are examined relative to it, so that
+// its path is walked once for all of them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/handle.h"
+
+namespace korvel::platform {
+
+// Opens a folder, following links on the way; an empty handle on failure.
+Handle openFolder(const std::filesystem::path& path);
+
+// Seconds since 1970, rounded down, of the last write of the entry (links followed); none when
+// it cannot be read.
+std::optional<std::int64_t> writeSeconds(const std::filesystem::path& path);
+
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+    std::int64_t writeSeconds = 0;
+};
+
+// The entries of the open folder that are not links, as they are themselves; an entry that
+// cannot be examined is left out, and a failing read of the folder ends the list.
+std::vector<FolderEntry> plainEntries(const Handle& folder);
+
+}  // namespace korvel::platform

@@ -1,0 +1,289 @@
+#include <stdlib.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/hub.h"
+#include "core/hub_settings.h"
+#include "tests/support/failure.h"
+#include "tests/support/project_folder.h"
+
+namespace hub {
+namespace {
+
+namespace fs = std::filesystem;
+using korvel::Json;
+using namespace korvel::testing;
+
+class ProjectListTest : public ProjectHome {
+protected:
+    void SetUp() override {
+        ProjectHome::SetUp();
+        // The program runs from a version folder three levels below a development checkout.
+        programDir = root / "checkout" / "build" / "out" / "bin";
+        fs::create_directories(programDir);
+    }
+
+    fs::path home() const { return root / "store"; }
+    fs::path editor() const { return home() / "Editor"; }
+    Hub hub() const { return Hub(programDir, home()); }
+
+    void writeSettings(const Json& history) const {
+        writeFile(home() / "hub.json", Json{{"history", history}, {"schema", 1}}.dump());
+    }
+
+    // A project whose key files were last written at the given time.
+    fs::path project(const std::string& name, std::int64_t modified) const {
+        const fs::path manifest = writeProject(root / "projects" / name, name);
+        setWriteTime(manifest, modified);
+        return manifest;
+    }
+
+    static std::vector<std::string> names(const std::vector<Project>& projects) {
+        std::vector<std::string> out;
+        for (const Project& p : projects) out.push_back(p.name);
+        return out;
+    }
+
+    static Json entry(const fs::path& file, std::int64_t opened = 0, bool favorite = false) {
+        return Json{{"favorite", favorite}, {"file", file.string()}, {"name", "stored"},
+                    {"opened", opened},     {"preferProjectCover", false}, {"version", ""}};
+    }
+
+    fs::path programDir;
+};
+
+TEST_F(ProjectListTest, EveryPlaceIsListedOnceWithTheHistorysMarks) {
+    const fs::path inHistory = writeProject(editor() / "Projects" / "Orbit", "Orbit");
+    setWriteTime(inHistory, 100);
+    const fs::path editorOnly = writeProject(editor() / "Projects" / "Comet", "Comet");
+    setWriteTime(editorOnly, 300);
+    const fs::path recent = project("Recent", 200);
+    const fs::path beside = writeProject(programDir / "Projects" / "Beside", "Beside");
+    setWriteTime(beside, 50);
+    writeFile(root / "checkout" / "CMakeLists.txt", "");
+    fs::create_directories(root / "checkout" / "hub");
+    const fs::path sample = writeProject(root / "checkout" / "Projects" / "Sample", "Sample");
+    setWriteTime(sample, 40);
+    writeFile(editor() / "recent.txt", recent.string() + "\r\n" + inHistory.string() + "\n");
+    writeSettings(Json::Array{entry(inHistory, 1000, true)});
+
+    const std::vector<Project> listed = hub().projects();
+    EXPECT_EQ(names(listed), (std::vector<std::string>{"Orbit", "Comet", "Recent", "Beside", "Sample"}));
+    EXPECT_TRUE(listed[0].favorite);
+    EXPECT_EQ(listed[0].opened, 1000);
+    EXPECT_EQ(listed[0].file, inHistory);
+    EXPECT_FALSE(listed[1].favorite);
+
+    // With the storage folder fixed by the environment, only the history and the editor count.
+    ::setenv("KORVEL_HUB_HOME", home().c_str(), 1);
+    EXPECT_EQ(names(hub().projects()), (std::vector<std::string>{"Orbit", "Comet", "Recent"}));
+    ::unsetenv("KORVEL_HUB_HOME");
+}
+
+TEST_F(ProjectListTest, FavouritesFirstThenTheMostRecent) {
+    const fs::path a = project("A", 500);
+    const fs::path b = project("B", 100);
+    const fs::path c = project("C", 900);
+    const fs::path d = project("D", 100);
+    const fs::path e = project("E", 100);
+    const fs::path f = project("F", 700);
+    writeSettings(Json::Array{entry(a, 0, true), entry(b, 800, true), entry(c), entry(d, 800), entry(e, 800),
+                              entry(f, 0)});
+    // B and A are favourites; D and E tie and keep the history's order; F was never opened.
+    EXPECT_EQ(names(hub().projects()), (std::vector<std::string>{"B", "A", "C", "D", "E", "F"}));
+}
+
+TEST_F(ProjectListTest, HiddenEntriesKeepAProjectOutUntilItIsRecordedAgain) {
+    const fs::path orbit = writeProject(editor() / "Projects" / "Orbit", "Orbit");
+    const fs::path comet = project("Comet", 100);
+    writeFile(editor() / "recent.txt", comet.string() + "\n");
+    writeSettings(Json::Array{Json{{"file", orbit.string()}, {"hidden", true}},
+                              Json{{"file", comet.string()}, {"hidden", true}}});
+    Hub model = hub();
+    EXPECT_TRUE(model.projects().empty());
+
+    model.favorite(comet, true);
+    const Json::Array& history = model.settings().at("history").asArray();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].dump(), "{\"favorite\":true,\"file\":\"" + comet.string() +
+                                     "\",\"name\":\"Comet\",\"opened\":0,\"preferProjectCover\":false,\"version\":\"\"}");
+    EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Comet"}));
+    model.track(orbit, false);
+    EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Comet", "Orbit"}));
+}
+
+TEST_F(ProjectListTest, RecentListTakesAbsolutePathsOnly) {
+    const fs::path first = project("First", 300);
+    const fs::path second = project("Second", 200);
+    const fs::path third = project("Third", 100);
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(root / "projects");
+    writeFile(editor() / "recent.txt", "First/Game.korvelproj\n\\First\\Game.korvelproj\nC:First\\Game.korvelproj\n"
+                                       "C:\\First\\Game.korvelproj\n\n" +
+                                           root.string() + "//projects/./Second/Game.korvelproj\r\n" +
+                                           first.string() + "\r\r\n" + first.string() + "\n" +
+                                           root.string() + "/missing/Game.korvelproj\n"
+                                           "\xFF\n" +
+                                           third.string());
+    EXPECT_EQ(names(hub().projects()), (std::vector<std::string>{"First", "Second"}));
+    fs::current_path(workingFolder);
+}
+
+TEST_F(ProjectListTest, UnreadableProjectsStayOnlyWhenTheHistoryNamesThem) {
+    writeFile(editor() / "Projects" / "Broken" / "Game.korvelproj", "not a manifest");
+    writeFile(editor() / "recent.txt", (root / "gone" / "Game.korvelproj").string());
+    Json stored = entry(root / "gone" / "Game.korvelproj", 5);
+    stored.member("version") = "1.2.3";
+    writeSettings(Json::Array{stored});
+    const std::vector<Project> listed = hub().projects();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "stored");
+    EXPECT_EQ(listed[0].version, "1.2.3");
+    EXPECT_EQ(listed[0].opened, 5);
+    EXPECT_FALSE(listed[0].exists);
+    EXPECT_EQ(listed[0].file, root / "gone" / "Game.korvelproj");
+}
+
+TEST_F(ProjectListTest, MalformedHistoryFailsTheListing) {
+    const fs::path orbit = project("Orbit", 100);
+    struct Case {
+        Json settings;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Json{{"history", Json{{"file", "x"}}}, {"schema", 1}}, "Expected array"},
+        {Json{{"history", Json::Array{Json{{"file", orbit.string()}, {"hidden", "yes"}}}}, {"schema", 1}},
+         "Expected boolean"},
+        {Json{{"history", Json::Array{Json{{"file", orbit.string()}, {"opened", "now"}}}}, {"schema", 1}},
+         "Expected integer"},
+        {Json{{"history", Json::Array{Json{{"file", 7}}}}, {"schema", 1}}, "Expected string"},
+    };
+    for (const Case& c : cases) {
+        writeFile(home() / "hub.json", c.settings.dump());
+        EXPECT_EQ(failureOf([&] { hub().projects(); }), c.message) << c.settings.dump();
+    }
+    // The editor's source ends quietly at its own failures.
+    writeSettings(Json::Array{});
+    fs::create_directories(root / "elsewhere");
+    fs::create_directories(editor());
+    fs::create_directory_symlink(root / "elsewhere", editor() / "Projects");
+    writeFile(editor() / "recent.txt", orbit.string());
+    EXPECT_TRUE(hub().projects().empty());
+}
+
+TEST_F(ProjectListTest, TrackingRecordsAtTheFrontAndCarriesMarksOver) {
+    const fs::path orbit = project("Orbit", 100);
+    const fs::path comet = project("Comet", 100);
+    Hub model = hub();
+    model.track(comet, false);
+    model.favorite(orbit, true);
+    model.preferProjectCover(orbit / "..", true);
+    const std::int64_t before = std::time(nullptr);
+    const Project opened = model.track(orbit, true);
+    EXPECT_TRUE(opened.favorite);
+    EXPECT_TRUE(opened.preferProjectCover);
+    EXPECT_GE(opened.opened, before);
+    EXPECT_LE(opened.opened, std::time(nullptr));
+    const Json settings = readSettings(home());
+    const Json::Array& history = settings.at("history").asArray();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].getString("file", ""), orbit.string());
+    EXPECT_EQ(history[0].getInt("opened", 0), opened.opened);
+    EXPECT_EQ(history[1].getString("file", ""), comet.string());
+    EXPECT_EQ(failureOf([&] { model.track(root / "nothing", true); }), "Select an existing .korvelproj");
+    EXPECT_EQ(readSettings(home()).at("history").asArray().size(), 2u);
+}
+
+TEST_F(ProjectListTest, ForgettingNeedsNoProjectOnDisk) {
+    const fs::path orbit = project("Orbit", 100);
+    Hub model = hub();
+    model.track(orbit, true);
+    model.forget(root / "gone");
+    model.forget(orbit);
+    EXPECT_EQ(readSettings(home()).at("history").dump(),
+              "[{\"file\":\"" + (root / "gone").string() + "\",\"hidden\":true},{\"file\":\"" + orbit.string() +
+                  "\",\"hidden\":true}]");
+    EXPECT_TRUE(model.projects().empty());
+}
+
+class CloudCopiesTest : public ProjectListTest {
+protected:
+    // An author's working copy at the given revision folder of a marker at that revision.
+    fs::path authorCopy(std::int64_t revision, std::int64_t modified) const {
+        const fs::path folder = cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Author", std::to_string(revision));
+        const fs::path manifest = writeProject(folder, "Copy " + std::to_string(revision));
+        writeMarker(folder, cloudMarker(kCloudId, revision, 0, false, kCloudOrigin));
+        setWriteTime(manifest, modified);
+        return manifest;
+    }
+    fs::path publishedCopy(std::int64_t revision, std::int64_t modified) const {
+        const fs::path folder = cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Published", std::to_string(revision));
+        const fs::path manifest = writeProject(folder, "Published " + std::to_string(revision));
+        writeMarker(folder, cloudMarker(kCloudId, revision, revision, true, kCloudOrigin));
+        setWriteTime(manifest, modified);
+        return manifest;
+    }
+    fs::path plainFolder(std::int64_t revision, bool viewer, std::int64_t modified) const {
+        const fs::path folder = root / "projects" / "Plain";
+        const fs::path manifest = writeProject(folder, "Plain");
+        writeMarker(folder, cloudMarker(kCloudId, revision, viewer ? revision : 0, viewer, kCloudOrigin));
+        setWriteTime(manifest, modified);
+        return manifest;
+    }
+    std::vector<std::string> historyFiles() const {
+        std::vector<std::string> files;
+        const Json settings = readSettings(home());
+        for (const Json& e : settings.at("history").asArray()) files.push_back(e.getString("file", ""));
+        return files;
+    }
+};
+
+TEST_F(CloudCopiesTest, NewerAuthorCopySupersedesTheOlderOne) {
+    const fs::path older = authorCopy(2, 900);
+    const fs::path newer = authorCopy(3, 100);
+    writeSettings(Json::Array{entry(older, 0)});
+    Hub model = hub();
+    EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Copy 2"}));
+
+    // One entry is never tidied; recording the second one tidies the older copy away.
+    model.update([](Json& settings) { settings.member("channel") = "stable"; });
+    EXPECT_EQ(historyFiles(), (std::vector<std::string>{older.string()}));
+    model.track(newer, false);
+    EXPECT_EQ(historyFiles(), (std::vector<std::string>{newer.string()}));
+    EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Copy 3"}));
+}
+
+TEST_F(CloudCopiesTest, PlainFolderBeatsAWorkingCopyAndIsNeverDropped) {
+    const fs::path plain = plainFolder(3, true, 100);
+    const fs::path copy = publishedCopy(3, 900);
+    writeSettings(Json::Array{entry(copy), entry(plain)});
+    Hub model = hub();
+    std::vector<Project> listed = model.projects();
+    ASSERT_EQ(names(listed), (std::vector<std::string>{"Plain"}));
+    EXPECT_FALSE(listed[0].workingCopy);
+    model.update([](Json&) {});
+    EXPECT_EQ(historyFiles(), (std::vector<std::string>{plain.string()}));
+
+    // A newer published copy wins over the plain folder, which stays listed and in the history.
+    const fs::path newer = publishedCopy(4, 50);
+    model.track(newer, false);
+    EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Plain", "Published 4"}));
+    EXPECT_EQ(historyFiles(), (std::vector<std::string>{newer.string(), plain.string()}));
+}
+
+TEST_F(CloudCopiesTest, DraftsAndPublishedCopiesAreNeverCompared) {
+    const fs::path draft = authorCopy(3, 100);
+    const fs::path published = publishedCopy(2, 200);
+    const fs::path plainDraft = plainFolder(1, false, 50);
+    writeSettings(Json::Array{entry(draft), entry(published), entry(plainDraft)});
+    Hub model = hub();
+    // Among drafts the plain folder wins, whatever the revisions.
+    EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Published 2", "Plain"}));
+    model.update([](Json&) {});
+    EXPECT_EQ(historyFiles(), (std::vector<std::string>{published.string(), plainDraft.string()}));
+}
+
+}  // namespace
+}  // namespace hub
