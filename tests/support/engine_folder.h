@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "platform/names.h"
+#include "runtimes/runtime_manifest.h"
 
 namespace korvel::testing {
 
@@ -21,6 +22,15 @@ inline void makeEngineFolder(const std::filesystem::path& folder, std::initializ
                                    std::filesystem::copy_options::overwrite_existing);
     }
     if (!behaviour.isNull()) std::ofstream(folder / "fake-engine.json", std::ios::trunc) << behaviour.dump();
+}
+
+// A complete engine folder described by KorvelRuntime.json: every file an engine holds, as
+// small text files.
+inline void makeReadyEngine(const std::filesystem::path& folder, const Json& description) {
+    for (const std::string& name : hub::requiredRuntimeFiles()) {
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::trunc) << (name == "KorvelRuntime.json" ? description.dump() : name);
+    }
 }
 
 }  // namespace korvel::testing
