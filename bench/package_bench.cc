@@ -8,17 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 
+#include "bench/engine_package.h"
 #include "bench/openssl_dgst.h"
-#include "core/json.h"
-#include "core/launch.h"
 #include "runtimes/install_files.h"
 #include "runtimes/release_catalog.h"
 #include "runtimes/runtime_package.h"
@@ -26,36 +22,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-constexpr int kBodies = 16;
-constexpr std::int64_t kBodyBytes = 64 << 20;
 constexpr double kGoal = 0.45;
 constexpr long kMemoryGoalKiB = 64 * 1024;
-
-double secondsOf(const std::function<void()>& work) {
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The package and its catalog, made by the builder that the tests use.
-hub::Release buildPackage(const fs::path& folder) {
-    korvel::Json::Array files;
-    for (int i = 0; i < kBodies; ++i) {
-        files.push_back(korvel::Json{{"path", "data/blob" + std::to_string(i)}, {"size", kBodyBytes}, {"seed", i + 1}});
-    }
-    const fs::path plan = folder / "plan.json";
-    std::ofstream(plan) << korvel::Json{{"catalog", (folder / "catalog.json").string()},
-                                        {"packages", korvel::Json::Array{korvel::Json{{"version", "1.4.0"},
-                                                                                      {"files", std::move(files)}}}}}
-                               .dump();
-    const fs::path builder = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "package_builder";
-    const korvel::ProcessOutput built =
-        korvel::runCaptured({builder, folder, {plan.string()}}, korvel::CaptureStream::Output, 1 << 20, {}, korvel::kNoTimeout);
-    if (built.exitCode != 0) throw std::runtime_error("package_builder failed");
-    return hub::readReleases((folder / "catalog.json").string(), nullptr).at(0);
-}
 
 long peakMemoryKiB() {
     rusage usage{};
@@ -71,7 +40,7 @@ int main(int argc, char** argv) {
     if (mkdtemp(pattern.data()) == nullptr) return 1;
     const fs::path folder = fs::canonical(pattern);
     try {
-        const hub::Release release = buildPackage(folder);
+        const hub::Release release = korvel::bench::buildEnginePackage(folder);
         const fs::path package = folder / "packages" / (release.sha256 + ".korvel-runtime");
         const fs::path versions = folder / "versions";
         fs::create_directories(versions);
@@ -81,10 +50,10 @@ int main(int argc, char** argv) {
         double openssl = 1e9;
         double unpack = 1e9;
         for (int round = 0; round < rounds; ++round) {
-            openssl = std::min(openssl, secondsOf([&] { korvel::bench::runOpensslDgst(package); }));
+            openssl = std::min(openssl, korvel::bench::secondsOf([&] { korvel::bench::runOpensslDgst(package); }));
             hub::StagingFolder staging(versions / hub::randomName());
             fs::create_directory(staging.path);
-            unpack = std::min(unpack, secondsOf([&] {
+            unpack = std::min(unpack, korvel::bench::secondsOf([&] {
                 hub::fetchRuntimePackage((folder / "catalog.json").string(), release, staging, versions / "1.4.0");
             }));
         }

@@ -60,6 +60,9 @@ bool renameDurably(const std::filesystem::path& from, const std::filesystem::pat
 // errno of the failed rename.
 int renameWithoutReplacingDurably(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Starts writing what was written to the file to disk, without waiting for it.
+void startWriteback(const Handle& file) noexcept;
+
 // Flushes what was written to the file to disk.
 bool syncFile(const Handle& file);
 

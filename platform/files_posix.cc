@@ -116,6 +116,10 @@ int renameWithoutReplacingDurably(const fs::path& from, const fs::path& to) {
     return synced ? 0 : errno;
 }
 
+void startWriteback(const Handle& file) noexcept {
+    ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool syncFile(const Handle& file) { return ::fsync(file.get()) == 0; }
 
 bool syncFileSystem(const fs::path& path) {

@@ -101,6 +101,9 @@ void unpackFile(PackageReader& reader, StagingFolder& staging, const RuntimeFile
     if (hash.finishHex() != file.sha256) {
         throw std::runtime_error("Invalid SHA-256 for " + text);
     }
+    // The disk takes the file while the next ones unpack, so the flush before the install's
+    // rename has little left to wait for.
+    korvel::platform::startWriteback(output);
 }
 
 void checkEngineFile(std::string_view catalog, const Release& release, const StagingFolder& staging) {
