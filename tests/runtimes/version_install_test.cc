@@ -154,6 +154,8 @@ TEST_F(VersionInstallTest, FailedRepairLeavesTheOldCopyAsItWas) {
     EXPECT_EQ(versionsSnapshot(), before);
 
     publish({enginePackage("1.4.0")});
+    // Without its package, a download would fail with another message.
+    fs::remove_all(catalogPath().parent_path() / "packages");
     run(target("1.4.0"), Program::Editor);
     EXPECT_EQ(repairFailure(), "Korvel 1.4.0 is in use.\nClose Korvel Editor.");
     EXPECT_EQ(versionsSnapshot(), before);
