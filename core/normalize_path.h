@@ -9,4 +9,8 @@ namespace hub {
 // Works on the text alone; the path need not exist. An empty path is refused.
 std::filesystem::path normalizePath(const std::filesystem::path& path);
 
+// The lexical normal form without a trailing separator, on the text alone; a relative path
+// stays relative.
+std::filesystem::path lexicalPath(const std::filesystem::path& path);
+
 }  // namespace hub

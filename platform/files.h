@@ -56,6 +56,16 @@ std::optional<std::size_t> readSome(const Handle& file, void* buffer, std::size_
 bool renameDurably(const std::filesystem::path& from, const std::filesystem::path& to,
                    bool replace);
 
+// Renames from to to only while nothing is at to, then flushes the folders of both; 0, or the
+// errno of the failed rename.
+int renameWithoutReplacingDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes what was written to the file to disk.
+bool syncFile(const Handle& file);
+
+// Flushes everything written to the file system that holds the path; false on a write error.
+bool syncFileSystem(const std::filesystem::path& path);
+
 // Removes a file or an empty folder; false when it cannot.
 bool removeEntry(const std::filesystem::path& path) noexcept;
 

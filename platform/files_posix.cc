@@ -62,7 +62,7 @@ bool writeAll(const Handle& file, std::string_view bytes) {
 }
 
 bool writeAllAndSync(const Handle& file, std::string_view bytes) {
-    return writeAll(file, bytes) && ::fsync(file.get()) == 0;
+    return writeAll(file, bytes) && syncFile(file);
 }
 
 std::optional<std::size_t> readSome(const Handle& file, void* buffer, std::size_t size) {
@@ -105,6 +105,22 @@ bool syncFolder(const fs::path& folder) {
 bool renameDurably(const fs::path& from, const fs::path& to, bool replace) {
     const bool renamed = replace ? ::rename(from.c_str(), to.c_str()) == 0 : renameWithoutReplacing(from, to);
     return renamed && syncFolder(to.parent_path());
+}
+
+int renameWithoutReplacingDurably(const fs::path& from, const fs::path& to) {
+    if (!renameWithoutReplacing(from, to)) {
+        return errno;
+    }
+    const bool synced = syncFolder(to.parent_path()) &&
+                        (from.parent_path() == to.parent_path() || syncFolder(from.parent_path()));
+    return synced ? 0 : errno;
+}
+
+bool syncFile(const Handle& file) { return ::fsync(file.get()) == 0; }
+
+bool syncFileSystem(const fs::path& path) {
+    Handle handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    return handle && ::syncfs(handle.get()) == 0;
 }
 
 bool removeEntry(const fs::path& path) noexcept {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/normalize_path.h"
 #include "core/sha256.h"
 #include "runtimes/catalog_stream.h"
 #include "runtimes/install_files.h"
@@ -42,11 +43,7 @@ RuntimeManifest readManagedManifest(const fs::path& folder) {
 
 bool isManagedRuntime(const fs::path& folder) noexcept {
     try {
-        fs::path normal = folder.lexically_normal();
-        if (!normal.has_filename() && normal.has_relative_path()) {
-            normal = normal.parent_path();
-        }
-        readManagedManifest(normal);
+        readManagedManifest(lexicalPath(folder));
         return true;
     } catch (...) {
         return false;

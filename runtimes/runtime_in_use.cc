@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/normalize_path.h"
 #include "core/text.h"
 #include "platform/files.h"
 #include "platform/names.h"
@@ -60,9 +61,7 @@ void findRuntimeUsers(const fs::path& folder) {
         }
     }
     if (hints.empty()) return;
-    fs::path name = folder.lexically_normal();
-    if (!name.has_filename()) name = name.parent_path();
-    throw RuntimeInUse(korvel::toUtf8(name.filename()), std::move(hints));
+    throw RuntimeInUse(korvel::toUtf8(lexicalPath(folder).filename()), std::move(hints));
 }
 
 }  // namespace hub

@@ -12,6 +12,7 @@
 #include "core/sha256.h"
 #include "runtimes/editor_files.h"
 #include "runtimes/managed_record.h"
+#include "tests/runtimes/editor_data.h"
 #include "tests/runtimes/package_fixture.h"
 #include "tests/support/failure.h"
 
@@ -22,25 +23,10 @@ namespace fs = std::filesystem;
 using korvel::Json;
 using korvel::testing::failureOf;
 using korvel::testing::kNoFailure;
-
-const std::string kLayout =
-    "korvel-workspace 3\nviewport 0 0 800 600\nguides 1 4\ncollisions 1 x\nlibrary 1 open\ncollaboration 1 1 0 1\n";
-
-std::string screenshot(std::size_t size = 100) {
-    std::string bytes(kScreenshotHead);
-    bytes.resize(size - kScreenshotTail.size(), 'p');
-    return bytes + std::string(kScreenshotTail);
-}
-
-std::string preview(const std::string& key, const std::string& payload) {
-    return "KorvelPreview-1\n" + key + korvel::sha256Hex(payload) + payload;
-}
-
-std::string recentList(int lines, const std::string& extension = ".KorvelProj") {
-    std::string text;
-    for (int i = 0; i < lines; ++i) text += "/home/user/Game" + std::to_string(i) + "/Game" + extension + "\n";
-    return text;
-}
+using korvel::testing::kLayout;
+using korvel::testing::preview;
+using korvel::testing::recentList;
+using korvel::testing::screenshot;
 
 std::string unrecognized(const std::string& rel) {
     return "Unrecognized file: " + rel + ". Move it out of the installation first.";
