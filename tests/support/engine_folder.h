@@ -23,4 +23,16 @@ inline void makeEngineFolder(const std::filesystem::path& folder, std::initializ
     if (!behaviour.isNull()) std::ofstream(folder / "fake-engine.json", std::ios::trunc) << behaviour.dump();
 }
 
+// A ready engine of the given version: every program and required file, and its description.
+inline void makeReadyEngine(const std::filesystem::path& folder, const std::string& version,
+                            const Json& behaviour = Json()) {
+    makeEngineFolder(folder, {names::Program::Editor, names::Program::Player, names::Program::Lsp,
+                              names::Program::Workspace},
+                     behaviour);
+    std::filesystem::create_directories(folder / "shaders");
+    std::ofstream(folder / std::string(names::fileName(names::Program::SlangCompiler))) << "library";
+    std::ofstream(folder / "shaders/uiPS.spv") << "shader";
+    std::ofstream(folder / "KorvelRuntime.json") << Json{{"version", version}, {"channel", "stable"}}.dump();
+}
+
 }  // namespace korvel::testing
