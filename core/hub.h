@@ -13,6 +13,8 @@
 #include "core/command_line.h"
 #include "core/json.h"
 #include "core/project.h"
+#include "core/runtime.h"
+#include "runtimes/release_catalog.h"
 
 namespace hub {
 
@@ -80,6 +82,27 @@ public:
     // The catalog to read for an operation; a channel asks for that channel's official catalog
     // when the official one is in force.
     std::string catalogFor(std::string_view channel) const;
+
+    // Engine installations, read afresh: the program folder's engine, the managed versions and
+    // the builds registered in hub.json, newest first, one ready entry marked as the default.
+    std::vector<Runtime> runtimes() const;
+    // The ready installation of the version (empty: any), the default one first; throws
+    // MissingVersion when there is none.
+    Runtime resolveRuntime(std::string_view version) const;
+    void registerRuntime(const std::filesystem::path& folder);
+    void forgetRuntime(const std::filesystem::path& folder);
+    void setDefault(const std::filesystem::path& folder);
+    // Installs or repairs the version from the catalog of the channel (empty: the one in force);
+    // the installation in force before becomes the default when none was chosen.
+    void install(std::string_view version, bool repair, std::string_view channel);
+    void remove(std::string_view version);
+
+    // The engine releases of the catalog in force, newest first.
+    std::vector<Release> releases(CancelFlag cancel) const;
+    // A hub newer than this one in the official catalog in force, or none.
+    std::optional<Release> checkHubUpdate(CancelFlag cancel) const;
+    // The verified installer of that hub, staged in the storage folder's updates folder.
+    std::filesystem::path downloadHubUpdate(const Release& release, CancelFlag cancel) const;
 
     // The plan of the project's engine program ("editor", "player" or "lsp"): the given version's
     // engine, else the one the project pins, else any.

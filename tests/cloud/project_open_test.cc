@@ -33,7 +33,7 @@ protected:
         const fs::path folder = root / "engines" / version;
         korvel::Json behaviour{{"log", log().string()}};
         if (!editor.isNull()) behaviour.member("KorvelEditor") = std::move(editor);
-        korvel::testing::makeReadyEngine(folder, version, behaviour);
+        korvel::testing::makeRunnableEngine(folder, version, behaviour);
         makeHub().registerRuntime(folder);
         return folder;
     }

@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "platform/names.h"
+#include "runtimes/runtime_manifest.h"
 
 namespace korvel::testing {
 
@@ -23,16 +24,23 @@ inline void makeEngineFolder(const std::filesystem::path& folder, std::initializ
     if (!behaviour.isNull()) std::ofstream(folder / "fake-engine.json", std::ios::trunc) << behaviour.dump();
 }
 
-// A ready engine of the given version: every program and required file, and its description.
-inline void makeReadyEngine(const std::filesystem::path& folder, const std::string& version,
-                            const Json& behaviour = Json()) {
+// A complete engine folder described by KorvelRuntime.json: every file an engine holds, as
+// small text files.
+inline void makeReadyEngine(const std::filesystem::path& folder, const Json& description) {
+    for (const std::string& name : hub::requiredRuntimeFiles()) {
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::trunc) << (name == "KorvelRuntime.json" ? description.dump() : name);
+    }
+}
+
+// A ready engine of the version whose programs are the fake engine programs, which do what
+// `behaviour` says.
+inline void makeRunnableEngine(const std::filesystem::path& folder, const std::string& version,
+                               const Json& behaviour = Json()) {
+    makeReadyEngine(folder, Json{{"version", version}, {"channel", "stable"}});
     makeEngineFolder(folder, {names::Program::Editor, names::Program::Player, names::Program::Lsp,
                               names::Program::Workspace},
                      behaviour);
-    std::filesystem::create_directories(folder / "shaders");
-    std::ofstream(folder / std::string(names::fileName(names::Program::SlangCompiler))) << "library";
-    std::ofstream(folder / "shaders/uiPS.spv") << "shader";
-    std::ofstream(folder / "KorvelRuntime.json") << Json{{"version", version}, {"channel", "stable"}}.dump();
 }
 
 }  // namespace korvel::testing
