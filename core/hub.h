@@ -2,6 +2,7 @@
 // settings document hub.json, changed only by one locked transaction at a time.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/command_line.h"
 #include "core/json.h"
 #include "core/project.h"
 #include "core/runtime.h"
@@ -101,6 +103,16 @@ public:
     std::optional<Release> checkHubUpdate(CancelFlag cancel) const;
     // The verified installer of that hub, staged in the storage folder's updates folder.
     std::filesystem::path downloadHubUpdate(const Release& release, CancelFlag cancel) const;
+
+    // The plan of the project's engine program ("editor", "player" or "lsp"): the given version's
+    // engine, else the one the project pins, else any.
+    korvel::LaunchCommand toolCommand(const Project& project, std::string_view kind, std::string version,
+                                      bool offline) const;
+    // Starts the editor with the project and records the opening when it ends with 0 (at once
+    // without wait); returns its exit code.
+    std::uint32_t openProject(const Project& project, std::string version, bool wait, bool offline);
+    // An empty project made in the folder by the editor of the version (empty: any).
+    Project createProject(const std::filesystem::path& folder, std::string_view version);
 
 private:
     // Drops history entries of Cloud working copies that a better copy supersedes.

@@ -47,6 +47,10 @@ TEST_F(EditorCommand, ExitCodesMeanSuccessCancelOrFailure) {
     withExit(2, "Cancelled.");
     EXPECT_FALSE(hub::runEditorCommand(editorIn(folder), true));
     EXPECT_EQ(korvel::testing::failureOf([&] { hub::runEditorCommand(editorIn(folder), false); }), "Cancelled.");
+    korvel::testing::makeEngineFolder(folder, {korvel::names::Program::Editor},
+                                      korvel::Json{{"KorvelEditor", korvel::Json{{"signal", 9}}}});
+    EXPECT_EQ(korvel::testing::failureOf([&] { hub::runEditorCommand(editorIn(folder), true); }),
+              "Korvel Editor failed (exit code 137)");
     withExit(7, "  Cannot create the project. \r\n");
     EXPECT_EQ(korvel::testing::failureOf([&] { hub::runEditorCommand(editorIn(folder), true); }),
               "  Cannot create the project.");

@@ -33,4 +33,14 @@ inline void makeReadyEngine(const std::filesystem::path& folder, const Json& des
     }
 }
 
+// A ready engine of the version whose programs are the fake engine programs, which do what
+// `behaviour` says.
+inline void makeRunnableEngine(const std::filesystem::path& folder, const std::string& version,
+                               const Json& behaviour = Json()) {
+    makeReadyEngine(folder, Json{{"version", version}, {"channel", "stable"}});
+    makeEngineFolder(folder, {names::Program::Editor, names::Program::Player, names::Program::Lsp,
+                              names::Program::Workspace},
+                     behaviour);
+}
+
 }  // namespace korvel::testing

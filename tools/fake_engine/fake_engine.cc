@@ -1,13 +1,14 @@
 // Stands in for the engine's programs (editor, player, language server, workspace backend).
 // Tests copy it into an engine folder under the program's name; a "fake-engine.json" beside it
 // says, per program name, what a run does: {"log": PATH, NAME: {"exit": N, "sleepMs": N,
-// "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT}, "createProject": true}}.
+// "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT}, "createProject": true, "signal": N}}.
 // Every run appends one JSON line {"program", "args", "cwd"} to the log (by default
 // fake-engine.log beside the program).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -72,5 +73,9 @@ int main(int argc, char** argv) {
     std::cout << behaviour.getString("stdout", "") << std::flush;
     std::cerr << behaviour.getString("stderr", "") << std::flush;
     if (auto ms = behaviour.getInt("sleepMs", 0); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (auto signal = behaviour.getInt("signal", 0); signal > 0) {
+        std::signal(static_cast<int>(signal), SIG_DFL);
+        std::raise(static_cast<int>(signal));
+    }
     return static_cast<int>(behaviour.getInt("exit", 0));
 }
