@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "platform/file_reader.h"
 
 namespace korvel::platform {
 
@@ -50,11 +52,24 @@ void addLinkTarget(const fs::path& link, std::vector<FileIdentity>& files) {
     }
 }
 
+// A /proc file whole; empty when it cannot be read (the process has ended).
+std::string readProcFile(const fs::path& path) {
+    std::string text;
+    std::optional<FileReader> reader = FileReader::open(path);
+    char piece[4096];
+    for (std::optional<std::size_t> count; reader && (count = reader->read(piece, sizeof piece)) && *count > 0;) {
+        text.append(piece, *count);
+    }
+    return text;
+}
+
 // Lines of /proc/PID/maps: "start-end perms offset major:minor inode path", numbers but the
 // inode in hexadecimal; inode 0 marks memory without a file.
 void addMappedFiles(const fs::path& maps, std::vector<FileIdentity>& files) {
-    std::ifstream in(maps);
-    for (std::string line; std::getline(in, line);) {
+    const std::string text = readProcFile(maps);
+    for (std::size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+        end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
         unsigned major = 0;
         unsigned minor = 0;
         unsigned long long inode = 0;
