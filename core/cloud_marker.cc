@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "cloud/cloud_id.h"
 #include "cloud/endpoint.h"
@@ -18,6 +19,17 @@ namespace {
 constexpr std::size_t kMarkerLimit = 4096;
 
 [[noreturn]] void invalidMarker() { throw std::runtime_error("Invalid Cloud project marker"); }
+
+// Runs a file-system query whose failure names the query itself.
+template <typename Query>
+auto queryNamed(const char* name, const fs::path& path, Query query) {
+    std::error_code error;
+    auto result = query(path, error);
+    if (error) {
+        throw fs::filesystem_error(name, path, error);
+    }
+    return result;
+}
 
 // A marker counts only for the server in force; any failure to tell leaves it on another one.
 void linkToServer(Project& project, const std::string& markerOrigin) {
@@ -39,10 +51,13 @@ void readCloudMarker(Project& project) {
     if (!fs::is_regular_file(fs::status(marker))) {
         return;
     }
-    if (!checkOrdinaryPath(folder, true) || !checkOrdinaryPath(marker, false) || fs::hard_link_count(marker) != 1) {
+    if (!checkOrdinaryPath(folder, true) || !checkOrdinaryPath(marker, false) ||
+        queryNamed("hard_link_count", marker,
+                   [](const fs::path& p, std::error_code& e) { return fs::hard_link_count(p, e); }) != 1) {
         invalidMarker();
     }
-    project.markerTime = fileTimeUnits(fs::last_write_time(marker));
+    project.markerTime = fileTimeUnits(queryNamed(
+        "last_write_time", marker, [](const fs::path& p, std::error_code& e) { return fs::last_write_time(p, e); }));
     const korvel::Json document = korvel::Json::parse(readFileLimited(marker, kMarkerLimit));
     project.cloudId = document.getString("project", "");
     if (!korvel::cloud::isUuid(project.cloudId)) {

@@ -1,4 +1,5 @@
 #include <stdexcept>
+#include <utility>
 
 #include "core/normalize_path.h"
 #include "core/project.h"
@@ -9,17 +10,19 @@ namespace hub {
 
 namespace fs = std::filesystem;
 
-ManifestPath locateManifest(const fs::path& path) {
-    ManifestPath manifest{.file = normalizePath(path), .status = {}};
-    manifest.status = fs::status(manifest.file);
-    if (fs::is_directory(manifest.status)) {
-        manifest.file /= kManifestName;
-        manifest.status = fs::status(manifest.file);
+fs::path projectFile(const fs::path& path) {
+    fs::path file = normalizePath(path);
+    if (fs::is_directory(fs::status(file))) {
+        file /= kManifestName;
     }
-    return manifest;
+    return file;
 }
 
-fs::path projectFile(const fs::path& path) { return locateManifest(path).file; }
+ManifestPath locateManifest(const fs::path& path) {
+    fs::path file = projectFile(path);
+    const fs::file_status status = fs::status(file);
+    return {.file = std::move(file), .status = status};
+}
 
 std::string parsePinnedVersion(std::string_view text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

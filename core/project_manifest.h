@@ -14,7 +14,7 @@ struct ManifestHead {
     std::string name;
 };
 
-// The manifest a path stands for (see projectFile), with its status as the folder test left it.
+// The manifest a path stands for (see projectFile), with its status (links followed).
 struct ManifestPath {
     std::filesystem::path file;
     std::filesystem::file_status status;

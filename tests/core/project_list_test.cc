@@ -206,6 +206,13 @@ TEST_F(ProjectListTest, ForgettingNeedsNoProjectOnDisk) {
               "[{\"file\":\"" + (root / "gone").string() + "\",\"hidden\":true},{\"file\":\"" + orbit.string() +
                   "\",\"hidden\":true}]");
     EXPECT_TRUE(model.projects().empty());
+
+    // Only the folder is examined: a manifest that cannot even be queried is still forgotten.
+    fs::create_directories(root / "Loop");
+    fs::create_symlink("Game.korvelproj", root / "Loop" / "Game.korvelproj");
+    EXPECT_EQ(failureOf([&] { model.forget(root / "Loop"); }), kNoFailure);
+    EXPECT_EQ(readSettings(home()).at("history").asArray().back().getString("file", ""),
+              (root / "Loop" / "Game.korvelproj").string());
 }
 
 class CloudCopiesTest : public ProjectListTest {
