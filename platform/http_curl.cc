@@ -1,6 +1,7 @@
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +29,12 @@ void initializeOnce() {
     if (result != CURLE_OK) {
         throw HttpError(HttpFailure::Setup);
     }
+}
+
+// libcurl opens its sockets without close-on-exec; a program started meanwhile must not inherit
+// the connection.
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 }  // namespace
@@ -127,6 +134,7 @@ struct HttpResponse::Transfer {
             headers = extended;
         }
         set(CURLOPT_HTTPHEADER, headers);
+        set(CURLOPT_OPENSOCKETFUNCTION, &openSocket);
         set(CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
         set(CURLOPT_HEADERDATA, this);
         set(CURLOPT_WRITEFUNCTION, &Transfer::onBody);

@@ -28,12 +28,23 @@ bool isChannelName(std::string_view channel) {
     });
 }
 
-Release readEntry(const korvel::Json& entry, std::string_view defaultChannel) {
+// The digest is read before the size here, after it in the hub release: which wrong member is
+// reported first follows that order.
+Release readEntry(const korvel::Json& entry) {
     Release release;
     release.version = entry.getString("version", "");
-    release.channel = entry.getString("channel", defaultChannel);
+    release.channel = entry.getString("channel", "");
     release.sha256 = entry.getString("sha256", "");
     release.bytes = entry.at("bytes").asInt();
+    return release;
+}
+
+Release readHubEntry(const korvel::Json& hub, std::string_view defaultChannel) {
+    Release release;
+    release.version = hub.getString("version", "");
+    release.channel = hub.getString("channel", defaultChannel);
+    release.bytes = hub.at("bytes").asInt();
+    release.sha256 = hub.getString("sha256", "");
     return release;
 }
 
@@ -46,7 +57,7 @@ std::vector<Release> parseReleaseCatalog(std::string_view location, CancelFlag c
     std::vector<Release> releases;
     std::set<std::string> seen;
     for (const korvel::Json& entry : document.at("releases").asArray()) {
-        Release release = readEntry(entry, "");
+        Release release = readEntry(entry);
         const bool valid = isValidVersion(release.version) && seen.insert(asciiLower(release.version)).second &&
                            korvel::isSha256Hex(release.sha256) && release.bytes >= 5 &&
                            release.bytes <= kPackageLimit && isChannelName(release.channel);
@@ -73,7 +84,7 @@ std::optional<Release> parseHubRelease(std::string_view location, CancelFlag can
     if (!document.contains("hub")) {
         return std::nullopt;
     }
-    Release release = readEntry(document.at("hub"), channel);
+    Release release = readHubEntry(document.at("hub"), channel);
     require(release.channel == channel, "Unexpected Hub release channel");
     validateHubRelease(release, location);
     return release;

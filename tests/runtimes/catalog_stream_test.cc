@@ -1,6 +1,9 @@
 #include "runtimes/catalog_stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -176,6 +179,32 @@ TEST_F(HttpsCatalogTest, ResourcesAreRequestedBesideTheCatalog) {
     EXPECT_EQ(requests[0].getString("target", ""), "/downloads/KorvelHubSetup.exe");
     EXPECT_EQ(requests[1].getString("target", ""), "/downloads/packages/d.korvel-runtime");
     EXPECT_NE(requests[0].getInt("connection", 0), requests[1].getInt("connection", 0));
+}
+
+// The network sockets of this process, by descriptor.
+std::vector<int> networkSockets() {
+    std::vector<int> sockets;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::stoi(entry.path().filename().string());
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+            (address.ss_family == AF_INET || address.ss_family == AF_INET6)) {
+            sockets.push_back(descriptor);
+        }
+    }
+    return sockets;
+}
+
+TEST_F(HttpsCatalogTest, ConnectionIsClosedOnExec) {
+    korvel::testing::HttpsServer& server = startServer();
+    writeText(server.root() / "c.json", std::string(500000, 'c'));
+    CatalogStream stream = openCatalogStream(server.url("/c.json"), {}, nullptr);
+    char piece[100];
+    EXPECT_EQ(stream.read(piece, sizeof piece), 100u);
+    const std::vector<int> sockets = networkSockets();
+    ASSERT_FALSE(sockets.empty());
+    for (const int descriptor : sockets) EXPECT_NE(::fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0) << descriptor;
 }
 
 TEST_F(HttpsCatalogTest, OnlyStatus200CountsAndRedirectsAreNeverFollowed) {

@@ -81,6 +81,8 @@ TEST_F(ReleaseCatalogTest, EngineReleaseFailures) {
         {R"({"format":"korvel-releases-v1","releases":[{"version":"1.0.0","sha256":")" + kDigest + R"("}]})",
          "Missing JSON property 'bytes'"},
         {R"({"format":"korvel-releases-v1","releases":[{"version":"1.0.0","bytes":"5"}]})", "Expected integer"},
+        // In an engine entry the digest is read before the size.
+        {R"({"format":"korvel-releases-v1","releases":[{"version":"1.0.0","sha256":7}]})", "Expected string"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(failureOf([&] { parseReleaseCatalog(writeRaw(c.text), nullptr); }), c.message) << c.text;
@@ -128,6 +130,9 @@ TEST_F(ReleaseCatalogTest, HubRelease) {
         {changed("version", "1.0.0-preview.1" + std::string(36, '0')), "preview", invalid},
         {changed("channel", ""), "", invalid},
         {changed("bytes", "big"), "stable", "Expected integer"},
+        // The size is read before the digest.
+        {Json{{"version", "0.5.0"}, {"sha256", 7}}, "stable", "Missing JSON property 'bytes'"},
+        {changed("sha256", 7), "stable", "Expected string"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(failureOf([&] { parseHubRelease(write(withHub(c.hub)), nullptr, c.channel); }), c.message)
