@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cloud/endpoint.h"
+#include "core/utf8.h"
 
 namespace korvel::cloud {
 
@@ -78,7 +79,8 @@ std::string readEnv(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return {};
     std::string_view text(value);
-    if (text.size() >= 4096) throw std::runtime_error("Oversized Korvel Cloud environment setting");
+    // The limit counts characters as UTF-16 environments do, not bytes.
+    if (korvel::utf16Length(text) >= 4096) throw std::runtime_error("Oversized Korvel Cloud environment setting");
     for (char c : text) {
         if (c < 33 || c > 126) throw std::runtime_error("Invalid Korvel Cloud environment setting");
     }

@@ -136,7 +136,8 @@ std::string percentDecode(std::string_view value) {
     for (std::size_t i = 0; i < value.size(); ++i) {
         char c = value[i];
         if (c == '%') {
-            if (value.size() - i < 3) invalidLink();
+            // Two more characters must follow; the next four bytes hold them when they are there.
+            if (korvel::utf16Length(value.substr(i + 1, 4)) < 2) invalidLink();
             int high = hexValue(value[i + 1]);
             int low = hexValue(value[i + 2]);
             if (high < 0 || low < 0) throw std::invalid_argument("Invalid percent escape in Korvel link.");
@@ -192,10 +193,11 @@ ProjectLink parseProjectLink(std::string_view link) {
     if (query.empty()) invalidLink();
     ProjectLink result;
     bool haveRepo = false, haveProject = false;
-    for (std::string_view parameter : split(query, '&')) {
+    const std::vector<std::string_view> parameters = split(query, '&');
+    for (std::string_view parameter : parameters) {
         if (parameter.empty()) invalidLink();
-        parseLinkParam(parameter, result, haveRepo, haveProject);
     }
+    for (std::string_view parameter : parameters) parseLinkParam(parameter, result, haveRepo, haveProject);
     if (!haveRepo) invalidLink();
     if (!haveProject) result.project = kDefaultProject;
     return result;

@@ -150,6 +150,10 @@ TEST_F(CloudSetting, EnvironmentOverridesTheSetting) {
     EXPECT_EQ(korvel::cloud::readEnv("KORVEL_CLOUD_URL").size(), 4095u);
     ::setenv("KORVEL_CLOUD_URL", std::string(4096, 'a').c_str(), 1);
     EXPECT_EQ(failureOf([] { korvel::cloud::readEnv("KORVEL_CLOUD_URL"); }), "Oversized Korvel Cloud environment setting");
+    std::string accented;
+    for (int i = 0; i < 2100; ++i) accented += "\xC3\xA9";  // 2,100 characters in 4,200 bytes
+    ::setenv("KORVEL_CLOUD_URL", accented.c_str(), 1);
+    EXPECT_EQ(failureOf([] { korvel::cloud::readEnv("KORVEL_CLOUD_URL"); }), "Invalid Korvel Cloud environment setting");
     ::setenv("KORVEL_CLOUD_URL", "", 1);
     EXPECT_FALSE(korvel::cloud::serverOverridden());
     EXPECT_EQ(korvel::cloud::readEnv("KORVEL_CLOUD_URL"), "");

@@ -92,6 +92,21 @@ TEST_F(ProjectOpening, PlansNameTheProgramFolderAndArguments) {
               "The project file is unavailable");
 }
 
+TEST_F(ProjectOpening, ToolAndBareEditorPlansUseTheGivenVersionElseThePin) {
+    const fs::path older = addEngine("1.3.0");
+    const fs::path pinned = addEngine("1.4.0");
+    hub::Hub hub = makeHub();
+    const fs::path manifest = korvel::testing::writeProject(root / "Orbit", "Orbit", 3, "1.4.0");
+    const hub::Project project = hub.readProject(manifest);
+    EXPECT_EQ(hub.toolCommand(project, "player", "", false).exe, pinned / "KorvelPlayer");
+    EXPECT_EQ(hub.toolCommand(project, "player", "1.3.0", false).exe, older / "KorvelPlayer");
+    const korvel::LaunchCommand bare = hub::editorCommand(hub, root / "Orbit");
+    EXPECT_EQ(bare.exe, pinned / "KorvelEditor");
+    EXPECT_EQ(bare.cwd, pinned);
+    EXPECT_TRUE(bare.args.empty());
+    EXPECT_THROW(hub.toolCommand(project, "editor", "9.9.9", false), hub::MissingVersion);
+}
+
 TEST_F(ProjectOpening, OpeningStartsThePinnedEngineAndRecordsTheOpening) {
     addEngine("1.3.0");
     const fs::path engine = addEngine("1.4.0");

@@ -95,6 +95,25 @@ TEST(ProjectLink, RefusesMalformedLinks) {
     EXPECT_EQ(refusal(withRepo("https://h.io/a%zz")), "Invalid percent escape in Korvel link.");
 }
 
+TEST(ProjectLink, WhichRefusalWins) {
+    const std::string kEscape = "Invalid percent escape in Korvel link.";
+    struct Case {
+        std::string link;
+        std::string message;
+    };
+    const Case cases[] = {
+        // An empty parameter is refused before any parameter is decoded.
+        {withRepo("https://h.io/a%zz") + "&", kInvalid},
+        {withRepo("https://h.io/a%zz") + "&&project=a.korvelproj", kInvalid},
+        // A percent sign needs two more characters, however many bytes they take.
+        {withRepo("https://h.io/a%\xC3\x84"), kInvalid},
+        {withRepo("https://h.io/a%\xC3\x84" "b"), kEscape},
+        {withRepo("https://h.io/a%b\xC3\x84"), kEscape},
+        {withRepo("https://h.io/a%\xF0\x9F\x98\x80"), kEscape},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(c.link), c.message) << c.link;
+}
+
 TEST(ProjectLink, LimitsCountUtf16Units) {
     // Ä is one UTF-16 unit in two bytes: 512 units of path are accepted, 513 refused.
     std::string folder;
