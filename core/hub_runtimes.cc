@@ -43,6 +43,10 @@ std::optional<Runtime> tryReadRuntime(const fs::path& folder) {
 void addManaged(std::vector<Runtime>& list, const fs::path& versions) {
     std::error_code error;
     fs::directory_iterator entry(versions, error);
+    // A folder that is missing or cannot be opened lists nothing; one that fails midway fails.
+    if (error) {
+        return;
+    }
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
         const std::string name = entry->path().filename().native();
         if (!isValidVersion(name) || !isManagedRuntime(entry->path())) {
@@ -57,8 +61,8 @@ void addManaged(std::vector<Runtime>& list, const fs::path& versions) {
         runtime.managed = true;
         addRuntime(list, std::move(runtime));
     }
-    // A folder that is missing or cannot be opened lists nothing; one that fails midway fails.
-    if (error && entry != fs::directory_iterator()) {
+    // A failed step leaves the iterator at its end, so the error alone tells it.
+    if (error) {
         throw fs::filesystem_error("directory_iterator::operator++", versions, error);
     }
 }
