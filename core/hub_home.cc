@@ -24,24 +24,6 @@ bool isPortableName(std::string_view name) {
     return !name.ends_with(' ') && !name.ends_with('.') && name.find_first_of(":*?\"<>|\r\n\\") == std::string_view::npos;
 }
 
-fs::path belowRoot(const fs::path& path) {
-    fs::path result = "/";
-    for (const fs::path& component : path.relative_path()) {
-        const std::string& name = component.native();
-        if (name.empty() || name == ".") {
-            continue;
-        }
-        if (!isPortableName(name)) {
-            throw std::runtime_error("Invalid Hub storage folder");
-        }
-        result /= component;
-    }
-    if (!result.has_relative_path()) {
-        throw std::runtime_error("Choose a folder below the drive root");
-    }
-    return result;
-}
-
 // Links above the folder (such as /home pointing elsewhere) are resolved once here; the caller
 // then refuses any link that remains.
 fs::path resolveExistingPart(const fs::path& path) {
@@ -53,16 +35,9 @@ fs::path resolveExistingPart(const fs::path& path) {
     return resolved;
 }
 
-}  // namespace
-
-fs::path validateHubFolder(const fs::path& path) {
-    if (!path.is_absolute() || !path.has_relative_path()) {
-        throw std::runtime_error("Use an absolute local folder for Hub storage");
-    }
-    const fs::path resolved = resolveExistingPart(belowRoot(path));
-    if (!resolved.has_relative_path()) {
-        throw std::runtime_error("Choose a folder below the drive root");
-    }
+// The path resolved, on a local drive, and every folder of it that exists an ordinary folder.
+fs::path checkedLocalFolder(const fs::path& path) {
+    const fs::path resolved = resolveExistingPart(path);
     if (!korvel::platform::isOnLocalDrive(resolved)) {
         throw std::runtime_error("Hub storage requires an available local drive");
     }
@@ -70,6 +45,39 @@ fs::path validateHubFolder(const fs::path& path) {
     for (const fs::path& component : resolved.relative_path()) {
         prefix /= component;
         checkOrdinaryPath(prefix, true);
+    }
+    return resolved;
+}
+
+fs::path belowRoot(const fs::path& path) {
+    fs::path result = "/";
+    for (const fs::path& component : path.relative_path()) {
+        const std::string& name = component.native();
+        if (name.empty() || name == ".") {
+            continue;
+        }
+        if (!isPortableName(name)) {
+            // What comes before the bad name is checked first, as a walk in order would.
+            checkedLocalFolder(result);
+            throw std::runtime_error("Invalid Hub storage folder");
+        }
+        result /= component;
+    }
+    if (!result.has_relative_path()) {
+        throw std::runtime_error("Choose a folder below the drive root");
+    }
+    return result;
+}
+
+}  // namespace
+
+fs::path validateHubFolder(const fs::path& path) {
+    if (!path.is_absolute() || !path.has_relative_path()) {
+        throw std::runtime_error("Use an absolute local folder for Hub storage");
+    }
+    const fs::path resolved = checkedLocalFolder(belowRoot(path));
+    if (!resolved.has_relative_path()) {
+        throw std::runtime_error("Choose a folder below the drive root");
     }
     return resolved;
 }

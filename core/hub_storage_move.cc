@@ -58,8 +58,8 @@ void setHubHome(const fs::path& target) {
     if (hubHomeOverridden()) {
         throw std::runtime_error("Unset KORVEL_HUB_HOME before changing Hub storage");
     }
+    const fs::path chosen = target.empty() ? defaultHubHome() : validateHubFolder(target);
     const fs::path defaultHome = defaultHubHome();
-    const fs::path chosen = target.empty() ? defaultHome : validateHubFolder(target);
     const bool toDefault = chosen == defaultHome;
 
     const fs::path settingsFolder = defaultHome.parent_path();

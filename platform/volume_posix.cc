@@ -5,8 +5,11 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+
+#include "platform/file_reader.h"
 
 namespace korvel::platform {
 
@@ -33,10 +36,25 @@ constexpr unsigned long kNonLocalMagics[] = {
 
 constexpr std::string_view kRemoteFuseTypes[] = {"fuse.sshfs"};
 
+// The whole mount table; read through a close-on-exec descriptor, unlike a stream's own open.
+std::string mountTable() {
+    std::string table;
+    std::optional<FileReader> reader = FileReader::open("/proc/self/mountinfo");
+    char buffer[4096];
+    while (reader) {
+        const std::optional<std::size_t> got = reader->read(buffer, sizeof buffer);
+        if (!got || *got == 0) {
+            break;
+        }
+        table.append(buffer, *got);
+    }
+    return table;
+}
+
 // The type name of the mount with this device number, from /proc/self/mountinfo.
 std::string mountTypeOf(dev_t device) {
     const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    std::ifstream mounts("/proc/self/mountinfo");
+    std::istringstream mounts(mountTable());
     std::string line;
     while (std::getline(mounts, line)) {
         // Fields: id, parent id, major:minor, root, mount point, options..., "-", type, source.

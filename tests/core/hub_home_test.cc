@@ -42,6 +42,9 @@ TEST_F(HubHomeTest, ValidatesAndNormalisesFolders) {
         {r + "/a\nb", "Invalid Hub storage folder"},
         {r + "/file/Hub", "Expected an ordinary local folder: " + r + "/file"},
         {r + "/dangling/Hub", "Expected an ordinary local folder: " + r + "/dangling"},
+        // Components are checked in order, so a file before a bad name is reported first.
+        {r + "/file/a.", "Expected an ordinary local folder: " + r + "/file"},
+        {r + "/dangling/a:b", "Expected an ordinary local folder: " + r + "/dangling"},
         // Links above the folder are resolved where the folder enters the hub.
         {r + "/linked/sub/Hub", r + "/real/sub/Hub"},
     };

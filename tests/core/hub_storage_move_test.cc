@@ -82,6 +82,13 @@ TEST_F(HubStorageMoveTest, EnvironmentOverrideBlocksTheMove) {
     EXPECT_EQ(snapshotFolder(root), before);
 }
 
+TEST_F(HubStorageMoveTest, TargetIsValidatedBeforeTheDefaultIsSought) {
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    EXPECT_EQ(failureOf([&] { setHubHome("relative"); }), "Use an absolute local folder for Hub storage");
+    EXPECT_EQ(failureOf([&] { setHubHome(root / "new"); }), "Cannot find local application data");
+}
+
 TEST_F(HubStorageMoveTest, MovingToTheFolderInUseWritesNothing) {
     setHubHome(root / "new");
     const korvel::testing::FolderSnapshot before = snapshotFolder(root);
