@@ -9,4 +9,5 @@ if [ -x build/bin/korvel ]; then
   exec build/bin/korvel "$@"
 fi
 echo "korvel is not built yet. Programs built in build/bin:"
-ls build/bin 2>/dev/null || true
+programs=$(ls build/bin 2>/dev/null || true)
+echo "${programs:-none yet}"
