@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -32,7 +33,8 @@ EntryAttributes entryAttributes(const std::filesystem::path& path);
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
+    // Ordered by device, then inode, so sorted lists can be searched.
+    auto operator<=>(const FileIdentity&) const = default;
 };
 
 // Identity of the entry itself (links not followed); none when it cannot be read.

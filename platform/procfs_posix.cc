@@ -19,12 +19,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // Identity of the file a /proc link stands for; the link is followed on purpose.
-bool linkNamesOneOf(const fs::path& link, const std::vector<FileIdentity>& files) {
+std::optional<FileIdentity> linkTarget(const fs::path& link) {
     struct stat info {};
     if (::stat(link.c_str(), &info) != 0) {
-        return false;
+        return std::nullopt;
     }
-    return std::find(files.begin(), files.end(), FileIdentity{info.st_dev, info.st_ino}) != files.end();
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool linkNamesOneOf(const fs::path& link, const std::vector<FileIdentity>& files) {
+    const std::optional<FileIdentity> target = linkTarget(link);
+    return target && std::find(files.begin(), files.end(), *target) != files.end();
 }
 
 bool processUses(const fs::path& process, const std::vector<FileIdentity>& files) {
@@ -46,9 +51,8 @@ bool isProcessEntry(const fs::path& entry) {
 }
 
 void addLinkTarget(const fs::path& link, std::vector<FileIdentity>& files) {
-    struct stat info {};
-    if (::stat(link.c_str(), &info) == 0) {
-        files.push_back({info.st_dev, info.st_ino});
+    if (const std::optional<FileIdentity> target = linkTarget(link)) {
+        files.push_back(*target);
     }
 }
 
@@ -100,10 +104,7 @@ std::optional<std::vector<FileIdentity>> filesInUse() {
         }
         addMappedFiles(entry->path() / "maps", files);
     }
-    const auto order = [](const FileIdentity& a, const FileIdentity& b) {
-        return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-    };
-    std::sort(files.begin(), files.end(), order);
+    std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
 }

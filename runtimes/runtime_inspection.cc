@@ -22,10 +22,6 @@ namespace {
 
 constexpr std::uint64_t kFourGiB = 4294967296;
 
-bool identityLess(const platform::FileIdentity& a, const platform::FileIdentity& b) {
-    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-}
-
 std::string unrecognizedFile(const fs::path& rel) {
     return "Unrecognized file: " + pathText(rel) + ". Move it out of the installation first.";
 }
@@ -45,7 +41,7 @@ Examined openExamined(const fs::path& folder, const fs::path& rel, const FilesIn
     if (!status) {
         throw fs::filesystem_error("hard_link_count", folder / rel, std::error_code(errno, std::generic_category()));
     }
-    require(!std::binary_search(inUse.begin(), inUse.end(), status->identity, identityLess), refused);
+    require(!std::binary_search(inUse.begin(), inUse.end(), status->identity), refused);
     return {{folder / rel, std::move(opened.file), status->identity}, *status};
 }
 
