@@ -36,7 +36,8 @@ inline hub::Release buildEnginePackage(const std::filesystem::path& folder) {
                                .dump();
     const std::filesystem::path builder =
         std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "package_builder";
-    const ProcessOutput built = runCaptured({builder, folder, {plan.string()}}, CaptureStream::Output, 1 << 20, {}, kNoTimeout);
+    const ProcessOutput built =
+        runCaptured({builder, folder, {plan.string()}}, CaptureStream::Output, 1 << 20, {}, kNoTimeout);
     if (built.exitCode != 0) throw std::runtime_error("package_builder failed");
     return hub::readReleases((folder / "catalog.json").string(), nullptr).at(0);
 }

@@ -45,14 +45,15 @@ int main(int argc, char** argv) {
             hub::StagingFolder staging(versions / ("unpack-" + hub::randomName()));
             fs::create_directory(staging.path);
             unpack = std::min(unpack, korvel::bench::secondsOf([&] {
-                hub::fetchRuntimePackage(catalog, release, staging, versions / "1.4.0");
-            }));
+                                  hub::fetchRuntimePackage(catalog, release, staging, versions / "1.4.0");
+                              }));
             flush = std::min(flush, korvel::bench::secondsOf([&] { korvel::platform::syncFileSystem(staging.path); }));
             fs::remove_all(staging.path);
             staging.owned = false;
 
             ::sync();
-            install = std::min(install, korvel::bench::secondsOf([&] { hub::installVersion(catalog, "1.4.0", versions, false); }));
+            install = std::min(
+                install, korvel::bench::secondsOf([&] { hub::installVersion(catalog, "1.4.0", versions, false); }));
             fs::remove_all(versions / "1.4.0");
         }
         const double mib = static_cast<double>(release.bytes) / (1 << 20);

@@ -39,8 +39,8 @@ struct Sequence {
 };
 
 const char* const kNoteWords[] = {
-    "Fixes", "the", "editor", "crash", "when", "saving", "large", "scenes;", "improves",
-    "shader", "compile", "times", "\\\"quoted\\\"", "caf\xC3\xA9", "\\n", "\\u00e9", "physics",
+    "Fixes",  "the",     "editor", "crash",          "when",        "saving", "large",   "scenes;", "improves",
+    "shader", "compile", "times",  "\\\"quoted\\\"", "caf\xC3\xA9", "\\n",    "\\u00e9", "physics",
 };
 
 std::string catalogDocument() {
@@ -53,11 +53,11 @@ std::string catalogDocument() {
         std::string digest;
         for (int word = 0; word < 4; ++word) digest += fmt::format("{:016x}", random.next());
         std::uint64_t size = random.next() % 4'000'000'000u;
-        std::string release = fmt::format(
-            R"({}{{"version":"{}","channel":"{}",)"
-            R"("url":"https://downloads.korvel.example/engine/{}/korvel-linux-x64.korvel-runtime",)"
-            R"("sha256":"{}","size":{},"notes":")",
-            i == 0 ? "" : ",", version, i % 3 == 0 ? "preview" : "stable", version, digest, size);
+        std::string release =
+            fmt::format(R"({}{{"version":"{}","channel":"{}",)"
+                        R"("url":"https://downloads.korvel.example/engine/{}/korvel-linux-x64.korvel-runtime",)"
+                        R"("sha256":"{}","size":{},"notes":")",
+                        i == 0 ? "" : ",", version, i % 3 == 0 ? "preview" : "stable", version, digest, size);
         for (;;) {
             std::string_view word = kNoteWords[random.next() % std::size(kNoteWords)];
             if (release.size() + word.size() + 3 > perRelease) break;
@@ -74,25 +74,23 @@ std::string catalogDocument() {
 
 std::string settingsDocument() {
     Sequence random;
-    std::string text =
-        R"({"schema":1,"channel":"stable","telemetry":false,"window":{"width":1600,"height":900,)"
-        R"("maximized":true,"scale":{"ui":125,"fonts":[12,14,18]}},"editor":{"autosave":true,)"
-        R"("intervalSeconds":300,"theme":{"name":"Korvel Dark","accent":"#3f7fff"}},)"
-        R"("projects":[)";
+    std::string text = R"({"schema":1,"channel":"stable","telemetry":false,"window":{"width":1600,"height":900,)"
+                       R"("maximized":true,"scale":{"ui":125,"fonts":[12,14,18]}},"editor":{"autosave":true,)"
+                       R"("intervalSeconds":300,"theme":{"name":"Korvel Dark","accent":"#3f7fff"}},)"
+                       R"("projects":[)";
     const std::string tail = "]}";
     for (std::size_t i = 0;; ++i) {
         std::string name = fmt::format("Project {}{}", i, i % 5 == 0 ? " \xC3\xA9t\xC3\xA9" : "");
         std::string cloud = "null";
         if (i % 2 == 0) {
-            cloud = fmt::format(R"({{"id":"0b6f3c1e-2d4a-4f8b-9c7d-{:012}","revision":{}}})", i,
-                                i * 3);
+            cloud = fmt::format(R"({{"id":"0b6f3c1e-2d4a-4f8b-9c7d-{:012}","revision":{}}})", i, i * 3);
         }
         std::uint64_t folder = random.next() % 100000;
         std::uint64_t lastOpened = 1'700'000'000 + random.next() % 50'000'000;
-        std::string record = fmt::format(
-            R"({}{{"name":"{}","path":"/home/user/Korvel Projects/{}/{}","engine":"1.{}.0",)"
-            R"("favorite":{},"lastOpened":{},"tags":["game","3d","{}"],"cloud":{}}})",
-            i == 0 ? "" : ",", name, name, folder, i % 12, i % 4 == 0, lastOpened, i % 9, cloud);
+        std::string record =
+            fmt::format(R"({}{{"name":"{}","path":"/home/user/Korvel Projects/{}/{}","engine":"1.{}.0",)"
+                        R"("favorite":{},"lastOpened":{},"tags":["game","3d","{}"],"cloud":{}}})",
+                        i == 0 ? "" : ",", name, name, folder, i % 12, i % 4 == 0, lastOpened, i % 9, cloud);
         if (text.size() + record.size() + tail.size() > kSettingsBytes) break;
         text += record;
     }
@@ -132,9 +130,7 @@ void measureDump(benchmark::State& state, const Value& value) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void BM_KorvelDump(benchmark::State& state, const std::string* text) {
-    measureDump(state, korvel::Json::parse(*text));
-}
+void BM_KorvelDump(benchmark::State& state, const std::string* text) { measureDump(state, korvel::Json::parse(*text)); }
 
 void BM_RapidJsonDump(benchmark::State& state, const std::string* text) {
     rapidjson::Document document;

@@ -20,8 +20,8 @@ inline void runOpensslDgst(const std::filesystem::path& path) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     std::string file = path.string();
-    char* argv[] = {const_cast<char*>("openssl"), const_cast<char*>("dgst"), const_cast<char*>("-sha256"),
-                    file.data(), nullptr};
+    char* argv[] = {const_cast<char*>("openssl"), const_cast<char*>("dgst"), const_cast<char*>("-sha256"), file.data(),
+                    nullptr};
     pid_t pid;
     const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

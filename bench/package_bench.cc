@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
             hub::StagingFolder staging(versions / hub::randomName());
             fs::create_directory(staging.path);
             unpack = std::min(unpack, korvel::bench::secondsOf([&] {
-                hub::fetchRuntimePackage((folder / "catalog.json").string(), release, staging, versions / "1.4.0");
-            }));
+                                  hub::fetchRuntimePackage((folder / "catalog.json").string(), release, staging,
+                                                           versions / "1.4.0");
+                              }));
         }
         const double mib = static_cast<double>(release.bytes) / (1 << 20);
         const double ratio = openssl / unpack;

@@ -31,7 +31,8 @@ void checkLabels(std::string_view host) {
     std::size_t start = 0;
     for (;;) {
         std::size_t end = host.find('.', start);
-        std::string_view label = host.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view label =
+            host.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') grammarError();
         if (end == std::string_view::npos) return;
         start = end + 1;

@@ -36,7 +36,8 @@ Project createProjectWithEditor(Hub& hub, const Runtime& runtime, const fs::path
     if (zUp) plan.args.push_back("--z-up");
     runEditorCommand(plan, false);
     const fs::path manifest = target / "Game.korvelproj";
-    if (!fs::is_regular_file(fs::status(manifest))) throw std::runtime_error("The editor did not create Game.korvelproj");
+    if (!fs::is_regular_file(fs::status(manifest)))
+        throw std::runtime_error("The editor did not create Game.korvelproj");
     hub.pin(manifest, runtime.version, std::nullopt);
     return hub.track(manifest, false);
 }

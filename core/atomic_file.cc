@@ -27,9 +27,9 @@ constexpr std::uint64_t kMaxBytes = 4294967295u;
 // keeps two writes of one process within the same millisecond apart.
 fs::path temporaryPath(const fs::path& target) {
     static std::atomic<std::uint64_t> counter{0};
-    const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
+    const auto tick =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     fs::path temporary = target;
     temporary += "." + std::to_string(::getpid()) + "." + std::to_string(tick) + "." +
                  std::to_string(counter.fetch_add(1)) + ".tmp";

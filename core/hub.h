@@ -67,8 +67,7 @@ public:
 
     // Compare-and-set changes of KorvelVersion.txt: the pin the caller saw (empty: none) must
     // still be there.
-    void pin(const std::filesystem::path& path, std::string_view version,
-             const std::optional<std::string>& expected);
+    void pin(const std::filesystem::path& path, std::string_view version, const std::optional<std::string>& expected);
     void unpin(const std::filesystem::path& path, std::string_view expected);
 
     // Release channel and catalog: "stable" or "preview"; the catalog in force and its kind

@@ -21,7 +21,8 @@ namespace {
 
 // Names that would not survive on the file systems a storage folder may be carried to.
 bool isPortableName(std::string_view name) {
-    return !name.ends_with(' ') && !name.ends_with('.') && name.find_first_of(":*?\"<>|\r\n\\") == std::string_view::npos;
+    return !name.ends_with(' ') && !name.ends_with('.') &&
+           name.find_first_of(":*?\"<>|\r\n\\") == std::string_view::npos;
 }
 
 // Links above the folder (such as /home pointing elsewhere) are resolved once here; the caller
@@ -119,8 +120,6 @@ fs::path hubHome() {
     throw std::runtime_error("Hub storage is unavailable. Reconnect it or run korvel storage --default");
 }
 
-fs::path editorDir(const fs::path& home) {
-    return validateHubFolder(home / kEditorFolderName);
-}
+fs::path editorDir(const fs::path& home) { return validateHubFolder(home / kEditorFolderName); }
 
 }  // namespace hub

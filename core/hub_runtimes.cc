@@ -24,9 +24,8 @@ namespace {
 bool samePath(const fs::path& a, const fs::path& b) { return a.native() == b.native(); }
 
 void addRuntime(std::vector<Runtime>& list, Runtime runtime) {
-    const bool listed = std::any_of(list.begin(), list.end(), [&](const Runtime& entry) {
-        return samePath(entry.bin, runtime.bin);
-    });
+    const bool listed =
+        std::any_of(list.begin(), list.end(), [&](const Runtime& entry) { return samePath(entry.bin, runtime.bin); });
     if (!listed) {
         list.push_back(std::move(runtime));
     }
@@ -188,9 +187,8 @@ void Hub::forgetRuntime(const fs::path& folder) {
 void Hub::setDefault(const fs::path& folder) {
     const fs::path normal = normalizePath(folder);
     const std::vector<Runtime> listed = runtimes();
-    const auto chosen = std::find_if(listed.begin(), listed.end(), [&](const Runtime& entry) {
-        return entry.ready && samePath(entry.bin, normal);
-    });
+    const auto chosen = std::find_if(listed.begin(), listed.end(),
+                                     [&](const Runtime& entry) { return entry.ready && samePath(entry.bin, normal); });
     if (chosen == listed.end()) {
         throw std::runtime_error("Choose a registered and complete Korvel installation");
     }

@@ -9,9 +9,8 @@ namespace hub {
 
 korvel::Json readSettings(const std::filesystem::path& home) {
     const std::filesystem::path file = home / kSettingsFileName;
-    korvel::Json settings = checkOrdinaryPath(file, false)
-                                ? korvel::Json::parse(readFileLimited(file, kSettingsLimit))
-                                : korvel::Json{{"schema", 1}};
+    korvel::Json settings = checkOrdinaryPath(file, false) ? korvel::Json::parse(readFileLimited(file, kSettingsLimit))
+                                                           : korvel::Json{{"schema", 1}};
     if (settings.getInt("schema", 0) != 1) {
         throw std::runtime_error("Unsupported Korvel Hub settings");
     }

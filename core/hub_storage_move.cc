@@ -35,8 +35,8 @@ std::optional<fs::path> currentHome(bool toDefault) {
 void requireFreshFolder(const fs::path& folder, bool isDefault) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const fs::path name = entry.path().filename();
-        const bool editor = isDefault && name == kEditorFolderName &&
-                            entry.symlink_status().type() == fs::file_type::directory;
+        const bool editor =
+            isDefault && name == kEditorFolderName && entry.symlink_status().type() == fs::file_type::directory;
         if (name != kSettingsLockName && name != kVersionsFolderName && !editor) {
             throw std::runtime_error("Choose an empty directory or an existing Hub profile");
         }

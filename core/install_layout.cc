@@ -37,15 +37,12 @@ bool isOrdinaryFile(const fs::path& path) { return isOrdinary(path, platform::En
 
 bool isOrdinaryFolder(const fs::path& path) { return isOrdinary(path, platform::EntryKind::Folder); }
 
-fs::path programFile(const fs::path& folder, Program program) {
-    return folder / korvel::names::fileName(program);
-}
+fs::path programFile(const fs::path& folder, Program program) { return folder / korvel::names::fileName(program); }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -79,8 +76,7 @@ fs::path installRoot(const fs::path& programDir) {
 std::string readSmallFile(const fs::path& path) {
     // Opened without following a link, so the file checked is the file read.
     const platform::OpenedFile opened = platform::openWithoutFollowing(path);
-    const std::optional<platform::FileStatus> status =
-        opened.file ? platform::fileStatus(opened.file) : std::nullopt;
+    const std::optional<platform::FileStatus> status = opened.file ? platform::fileStatus(opened.file) : std::nullopt;
     if (!status || !status->regular || status->size >= kSmallFileLimit) {
         incomplete();
     }

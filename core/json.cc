@@ -85,10 +85,17 @@ Json& Json::operator=(Json&& other) noexcept {
 
 void Json::destroy() noexcept {
     switch (kind_) {
-        case Kind::String: string_.~basic_string(); break;
-        case Kind::Array: array_.~vector(); break;
-        case Kind::Object: object_.~JsonObject(); break;
-        default: break;
+        case Kind::String:
+            string_.~basic_string();
+            break;
+        case Kind::Array:
+            array_.~vector();
+            break;
+        case Kind::Object:
+            object_.~JsonObject();
+            break;
+        default:
+            break;
     }
     kind_ = Kind::Null;
     int_ = 0;
@@ -96,20 +103,36 @@ void Json::destroy() noexcept {
 
 void Json::copyFrom(const Json& other) {
     switch (other.kind_) {
-        case Kind::String: new (&string_) std::string(other.string_); break;
-        case Kind::Array: new (&array_) Array(other.array_); break;
-        case Kind::Object: new (&object_) Object(other.object_); break;
-        default: int_ = other.int_; break;
+        case Kind::String:
+            new (&string_) std::string(other.string_);
+            break;
+        case Kind::Array:
+            new (&array_) Array(other.array_);
+            break;
+        case Kind::Object:
+            new (&object_) Object(other.object_);
+            break;
+        default:
+            int_ = other.int_;
+            break;
     }
     kind_ = other.kind_;
 }
 
 void Json::moveFrom(Json&& other) noexcept {
     switch (other.kind_) {
-        case Kind::String: new (&string_) std::string(std::move(other.string_)); break;
-        case Kind::Array: new (&array_) Array(std::move(other.array_)); break;
-        case Kind::Object: new (&object_) Object(std::move(other.object_)); break;
-        default: int_ = other.int_; break;
+        case Kind::String:
+            new (&string_) std::string(std::move(other.string_));
+            break;
+        case Kind::Array:
+            new (&array_) Array(std::move(other.array_));
+            break;
+        case Kind::Object:
+            new (&object_) Object(std::move(other.object_));
+            break;
+        default:
+            int_ = other.int_;
+            break;
     }
     kind_ = other.kind_;
     other.destroy();
@@ -118,13 +141,20 @@ void Json::moveFrom(Json&& other) noexcept {
 bool Json::operator==(const Json& other) const {
     if (kind_ != other.kind_) return false;
     switch (kind_) {
-        case Kind::Null: return true;
-        case Kind::Bool: return bool_ == other.bool_;
-        case Kind::Int: return int_ == other.int_;
-        case Kind::Number: return number_ == other.number_;
-        case Kind::String: return string_ == other.string_;
-        case Kind::Array: return array_ == other.array_;
-        case Kind::Object: return object_ == other.object_;
+        case Kind::Null:
+            return true;
+        case Kind::Bool:
+            return bool_ == other.bool_;
+        case Kind::Int:
+            return int_ == other.int_;
+        case Kind::Number:
+            return number_ == other.number_;
+        case Kind::String:
+            return string_ == other.string_;
+        case Kind::Array:
+            return array_ == other.array_;
+        case Kind::Object:
+            return object_ == other.object_;
     }
     return false;
 }
@@ -182,9 +212,7 @@ const Json& Json::at(std::string_view key) const {
     return it->second;
 }
 
-Json& Json::at(std::string_view key) {
-    return const_cast<Json&>(static_cast<const Json&>(*this).at(key));
-}
+Json& Json::at(std::string_view key) { return const_cast<Json&>(static_cast<const Json&>(*this).at(key)); }
 
 bool Json::contains(std::string_view key) const { return kind_ == Kind::Object && object_.contains(key); }
 

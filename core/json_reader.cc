@@ -1,10 +1,10 @@
 // The strict reader: recursive descent over validated UTF-8 with hard limits.
 #include <algorithm>
 #include <charconv>
-#include <iterator>
-#include <optional>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -104,8 +104,12 @@ private:
                 new (&out.string_) std::string();
                 string(out.string_);
                 return;
-            case '{': object(out, depth); return;
-            case '[': array(out, depth); return;
+            case '{':
+                object(out, depth);
+                return;
+            case '[':
+                array(out, depth);
+                return;
             case 'n':
                 if (remains(4) && std::memcmp(text_ + pos_, "null", 4) == 0) {
                     pos_ += 4;
@@ -128,7 +132,8 @@ private:
                     return;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         number(out);
     }
@@ -329,12 +334,26 @@ private:
         if (pos_ >= size_ || text_[pos_] == '\0') jsonError("Incomplete JSON escape");
         char c = text_[pos_];
         switch (c) {
-            case '"': case '/': case '\\': out.push_back(c); break;
-            case 'b': out.push_back('\b'); break;
-            case 'f': out.push_back('\f'); break;
-            case 'n': out.push_back('\n'); break;
-            case 'r': out.push_back('\r'); break;
-            case 't': out.push_back('\t'); break;
+            case '"':
+            case '/':
+            case '\\':
+                out.push_back(c);
+                break;
+            case 'b':
+                out.push_back('\b');
+                break;
+            case 'f':
+                out.push_back('\f');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
             case 'u': {
                 ++pos_;
                 std::uint32_t unit = hex4();
@@ -351,7 +370,8 @@ private:
                 appendUtf8(out, unit);
                 return;
             }
-            default: jsonError("Invalid JSON escape");
+            default:
+                jsonError("Invalid JSON escape");
         }
         ++pos_;
     }
@@ -376,9 +396,7 @@ Json parseJson(std::string_view text, std::size_t limit, const char* sizeMessage
     return result;
 }
 
-Json Json::parse(std::string_view text) {
-    return parseJson(text, 16777216, "Expected UTF-8 JSON up to 16 MiB");
-}
+Json Json::parse(std::string_view text) { return parseJson(text, 16777216, "Expected UTF-8 JSON up to 16 MiB"); }
 
 Json Json::parseFrame(std::string_view text) {
     return parseJson(text, 134217728, "Expected UTF-8 JSON frame up to 128 MiB");

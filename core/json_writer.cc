@@ -106,11 +106,21 @@ void writeJsonString(std::string& out, std::string_view bytes) {
 
 void Json::write(std::string& out) const {
     switch (kind_) {
-        case Kind::Null: out.append("null"); return;
-        case Kind::Bool: out.append(bool_ ? "true" : "false"); return;
-        case Kind::Int: writeInteger(out, int_); return;
-        case Kind::Number: writeNumber(out, number_); return;
-        case Kind::String: writeJsonString(out, string_); return;
+        case Kind::Null:
+            out.append("null");
+            return;
+        case Kind::Bool:
+            out.append(bool_ ? "true" : "false");
+            return;
+        case Kind::Int:
+            writeInteger(out, int_);
+            return;
+        case Kind::Number:
+            writeNumber(out, number_);
+            return;
+        case Kind::String:
+            writeJsonString(out, string_);
+            return;
         case Kind::Array: {
             out.push_back('[');
             bool first = true;

@@ -30,14 +30,10 @@ auto orFail(Step step, const char* message) {
     }
 }
 
-bool isAbsolute(const std::filesystem::path& path) {
-    return !path.native().empty() && path.native().front() == '/';
-}
+bool isAbsolute(const std::filesystem::path& path) { return !path.native().empty() && path.native().front() == '/'; }
 
-platform::ChildStart checkedStart(const LaunchCommand& command,
-                                  const std::vector<std::string>& environment) {
-    if (!isAbsolute(command.exe) || !isAbsolute(command.cwd) ||
-        command.cwd.native().find('\0') != std::string::npos) {
+platform::ChildStart checkedStart(const LaunchCommand& command, const std::vector<std::string>& environment) {
+    if (!isAbsolute(command.exe) || !isAbsolute(command.cwd) || command.cwd.native().find('\0') != std::string::npos) {
         throw std::runtime_error("Expected absolute runtime paths");
     }
     const std::string line = describeCommand(command, false);
@@ -63,8 +59,7 @@ struct ChildStreams {
     platform::Handle inputEnd;
 };
 
-ChildStreams prepareStreams(bool passStd, bool capture, CaptureStream captureStream,
-                            bool stdinPipe) {
+ChildStreams prepareStreams(bool passStd, bool capture, CaptureStream captureStream, bool stdinPipe) {
     ChildStreams streams;
     for (int stream = 0; stream < 3; ++stream) {
         if (passStd && platform::hasStandardStream(stream)) {
@@ -76,8 +71,7 @@ ChildStreams prepareStreams(bool passStd, bool capture, CaptureStream captureStr
         streams.descriptors[stream] = streams.childEnds.back().get();
     }
     if (capture) {
-        const std::optional<int> size =
-            stdinPipe ? std::optional<int>(kCapturePipeWithInput) : std::nullopt;
+        const std::optional<int> size = stdinPipe ? std::optional<int>(kCapturePipeWithInput) : std::nullopt;
         platform::Pipe pipe = orFail([&] { return platform::makePipe(size); }, "Cannot capture process output");
         streams.descriptors[captureStream == CaptureStream::Output ? 1 : 2] = pipe.write.get();
         streams.childEnds.push_back(std::move(pipe.write));
@@ -103,8 +97,7 @@ ChildStreams prepareStreams(bool passStd, bool capture, CaptureStream captureStr
 std::size_t readPiece(platform::Handle& pipe, std::array<char, kReadPiece>& piece) {
     if (!pipe) return 0;
     const std::optional<std::size_t> count = orFail(
-        [&] { return platform::readWaiting(pipe.get(), piece.data(), piece.size()); },
-        "Cannot read process output");
+        [&] { return platform::readWaiting(pipe.get(), piece.data(), piece.size()); }, "Cannot read process output");
     if (!count) return 0;
     if (*count == 0) pipe.reset();
     return *count;
@@ -117,8 +110,7 @@ int exitCodeOf(const platform::Handle& process) {
 }  // namespace
 
 platform::Handle launchProcess(const LaunchCommand& command, bool passStd, platform::Handle* capture,
-                               CaptureStream captureStream,
-                               const std::vector<std::string>& environment,
+                               CaptureStream captureStream, const std::vector<std::string>& environment,
                                platform::Handle* stdinPipe, const Job* job) {
     platform::ChildStart start = checkedStart(command, environment);
     ChildStreams streams = prepareStreams(passStd, capture != nullptr, captureStream, stdinPipe != nullptr);
@@ -155,9 +147,8 @@ int runAndWait(const LaunchCommand& command, bool wait, bool passStd) {
     return exitCodeOf(process);
 }
 
-ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStream,
-                          std::size_t maxBytes, const std::vector<std::string>& environment,
-                          std::uint32_t timeoutMs) {
+ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStream, std::size_t maxBytes,
+                          const std::vector<std::string>& environment, std::uint32_t timeoutMs) {
     platform::Handle output;
     const platform::Handle process =
         launchProcess(command, false, &output, captureStream, environment, nullptr, nullptr);
@@ -184,9 +175,8 @@ ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStr
             return result;
         }
         // Waking on new output as well, so a talkative child is read at once.
-        ended = orFail(
-            [&] { return platform::waitForExit(process.get(), kWaitSliceMs, output ? output.get() : -1); },
-            "Cannot wait for process");
+        ended = orFail([&] { return platform::waitForExit(process.get(), kWaitSliceMs, output ? output.get() : -1); },
+                       "Cannot wait for process");
     }
 }
 

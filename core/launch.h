@@ -37,8 +37,7 @@ inline constexpr std::uint32_t kNoTimeout = 4294967295u;
 //   caller's process group and so the terminal's foreground.
 // The child inherits no descriptor but its three streams.
 platform::Handle launchProcess(const LaunchCommand& command, bool passStd, platform::Handle* capture,
-                               CaptureStream captureStream,
-                               const std::vector<std::string>& environment,
+                               CaptureStream captureStream, const std::vector<std::string>& environment,
                                platform::Handle* stdinPipe, const Job* job);
 
 // With wait: the child's exit code. Without: 0 at once, the child left running on its own.
@@ -46,9 +45,8 @@ int runAndWait(const LaunchCommand& command, bool wait, bool passStd);
 
 // Runs the child with one stream captured, at most maxBytes of it kept (the rest is read and
 // dropped), the other streams on /dev/null.
-ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStream,
-                          std::size_t maxBytes, const std::vector<std::string>& environment,
-                          std::uint32_t timeoutMs);
+ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStream, std::size_t maxBytes,
+                          const std::vector<std::string>& environment, std::uint32_t timeoutMs);
 
 // The standard output of an integration command that must exit with 0 and write at most 1 MiB.
 std::string runForOutput(const LaunchCommand& command, const std::vector<std::string>& environment,

@@ -22,9 +22,9 @@ public:
     MissingVersion(std::string version, bool catalogAvailable);
 
     std::string version;
-    bool installable;                   // a version is named and a catalog can provide it
-    std::string projectName;            // filled in by the project-link flow
-    std::optional<ExpectedDraft> draft; // filled in by the Cloud editor flow
+    bool installable;                    // a version is named and a catalog can provide it
+    std::string projectName;             // filled in by the project-link flow
+    std::optional<ExpectedDraft> draft;  // filled in by the Cloud editor flow
 };
 
 }  // namespace hub

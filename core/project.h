@@ -18,15 +18,15 @@ inline constexpr const char* kPinFileName = "KorvelVersion.txt";
 inline constexpr std::size_t kPinLimit = 128;
 
 struct Project {
-    std::filesystem::path file;   // the manifest, normalised
+    std::filesystem::path file;  // the manifest, normalised
     std::string name;
-    std::string version;          // the engine pin; empty when unpinned
-    std::string endpoint;         // Cloud server of the link; empty without a marker
-    std::string role;             // "Published" or "Draft"; empty without a marker
+    std::string version;   // the engine pin; empty when unpinned
+    std::string endpoint;  // Cloud server of the link; empty without a marker
+    std::string role;      // "Published" or "Draft"; empty without a marker
     bool favorite = false;
-    bool exists = false;          // the manifest was read from disk
-    std::int64_t opened = 0;      // seconds since 1970 of the last opening through the hub
-    std::int64_t modified = 0;    // seconds since 1970 of the newest write among the key files
+    bool exists = false;        // the manifest was read from disk
+    std::int64_t opened = 0;    // seconds since 1970 of the last opening through the hub
+    std::int64_t modified = 0;  // seconds since 1970 of the newest write among the key files
     std::string cloudId;
     std::int64_t revision = 0;
     std::int64_t markerTime = 0;  // marker's last write in 100 ns units since 1601

@@ -1,8 +1,8 @@
 #include "core/project_link.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 #include <stdexcept>
 #include <vector>
 
@@ -22,9 +22,7 @@ constexpr std::string_view kDefaultProject = "Game.korvelproj";
         "without credentials or URL parameters.");
 }
 
-bool isAsciiAlnum(char32_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isAsciiAlnum(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 char32_t asciiUpper(char32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
@@ -64,7 +62,8 @@ bool isDeviceName(std::u32string_view segment) {
     for (std::string_view name : {"CON", "PRN", "AUX", "NUL"}) {
         if (equalsIgnoringCase(base, name)) return true;
     }
-    if (base.size() == 4 && (equalsIgnoringCase(base.substr(0, 3), "COM") || equalsIgnoringCase(base.substr(0, 3), "LPT"))) {
+    if (base.size() == 4 &&
+        (equalsIgnoringCase(base.substr(0, 3), "COM") || equalsIgnoringCase(base.substr(0, 3), "LPT"))) {
         char32_t last = base[3];
         if ((last >= U'1' && last <= U'9') || last == U'\u00B9' || last == U'\u00B2' || last == U'\u00B3') return true;
     }

@@ -91,7 +91,8 @@ void addEditorProjects(const fs::path& home, Candidates& out) {
 void addProgramProjects(const fs::path& programDir, Candidates& out) {
     addProjectFolders(programDir / "Projects", out);
     const fs::path checkout = programDir.parent_path().parent_path().parent_path();
-    if (fs::is_regular_file(fs::status(checkout / "CMakeLists.txt")) && fs::is_directory(fs::status(checkout / "hub"))) {
+    if (fs::is_regular_file(fs::status(checkout / "CMakeLists.txt")) &&
+        fs::is_directory(fs::status(checkout / "hub"))) {
         addProjectFolders(checkout / "Projects", out);
     }
 }

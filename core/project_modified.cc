@@ -31,7 +31,8 @@ std::int64_t projectModified(const fs::path& manifest, std::int64_t format) {
     std::int64_t newest = std::max(platform::writeSeconds(manifest).value_or(0),
                                    platform::writeSeconds(folder / "Input.actions").value_or(0));
     // Opening without following a link refuses a base that is one.
-    const platform::Handle base = platform::openEntry(platform::Handle(), format >= 3 ? folder / "Assets" : folder, true);
+    const platform::Handle base =
+        platform::openEntry(platform::Handle(), format >= 3 ? folder / "Assets" : folder, true);
     if (!base) {
         return newest;
     }

@@ -6,8 +6,8 @@
 #include "core/hub.h"
 #include "core/version.h"
 #include "platform/file_guard.h"
-#include "platform/folders.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 
 namespace hub {
 

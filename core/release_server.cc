@@ -6,9 +6,7 @@ namespace hub {
 
 namespace {
 
-std::string addressOf(std::string_view path) {
-    return "https://" + std::string(kReleaseHost) + std::string(path);
-}
+std::string addressOf(std::string_view path) { return "https://" + std::string(kReleaseHost) + std::string(path); }
 
 const std::string& stableCatalog() {
     static const std::string address = addressOf("/downloads/catalog.json");

@@ -18,7 +18,8 @@ constexpr std::size_t kDescriptionLimit = 2048;
 }  // namespace
 
 Runtime readRuntime(const fs::path& folder) {
-    const korvel::Json description = korvel::Json::parse(readFileLimited(folder / "KorvelRuntime.json", kDescriptionLimit));
+    const korvel::Json description =
+        korvel::Json::parse(readFileLimited(folder / "KorvelRuntime.json", kDescriptionLimit));
     Runtime runtime;
     runtime.bin = folder;
     runtime.version = description.getString("version", "");

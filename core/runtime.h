@@ -11,9 +11,9 @@ struct Runtime {
     std::filesystem::path bin;  // the engine folder, as its source gave it
     std::string version;
     std::string channel;
-    bool bundled = false;       // the program folder
-    bool managed = false;       // installed by the hub under the versions folder
-    bool ready = false;         // every required engine file is there
+    bool bundled = false;  // the program folder
+    bool managed = false;  // installed by the hub under the versions folder
+    bool ready = false;    // every required engine file is there
     bool isDefault = false;
     bool projectCover = false;  // the editor can render project covers
 };

@@ -19,8 +19,7 @@ std::optional<FileReader> FileReader::open(const std::filesystem::path& path) {
     return reader;
 }
 
-FileReader::FileReader(FileReader&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+FileReader::FileReader(FileReader&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 FileReader& FileReader::operator=(FileReader&& other) noexcept {
     if (this != &other) {

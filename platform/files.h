@@ -55,8 +55,7 @@ std::optional<std::size_t> readSome(const Handle& file, void* buffer, std::size_
 
 // Renames from over to, replacing an existing file or refusing to, then flushes the folder of
 // to so that the rename is on disk before returning.
-bool renameDurably(const std::filesystem::path& from, const std::filesystem::path& to,
-                   bool replace);
+bool renameDurably(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
 
 // Renames from to to only while nothing is at to, then flushes the folders of both; 0, or the
 // errno of the failed rename.

@@ -30,9 +30,7 @@ EntryAttributes entryAttributes(const fs::path& path) {
     return {S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other, ownerWritable};
 }
 
-EntryKind entryKind(const fs::path& path) {
-    return entryAttributes(path).kind;
-}
+EntryKind entryKind(const fs::path& path) { return entryAttributes(path).kind; }
 
 std::optional<FileIdentity> entryIdentity(const fs::path& path) {
     struct stat info {};
@@ -61,9 +59,7 @@ bool writeAll(const Handle& file, std::string_view bytes) {
     return true;
 }
 
-bool writeAllAndSync(const Handle& file, std::string_view bytes) {
-    return writeAll(file, bytes) && syncFile(file);
-}
+bool writeAllAndSync(const Handle& file, std::string_view bytes) { return writeAll(file, bytes) && syncFile(file); }
 
 std::optional<std::size_t> readSome(const Handle& file, void* buffer, std::size_t size) {
     for (;;) {
@@ -111,14 +107,12 @@ int renameWithoutReplacingDurably(const fs::path& from, const fs::path& to) {
     if (!renameWithoutReplacing(from, to)) {
         return errno;
     }
-    const bool synced = syncFolder(to.parent_path()) &&
-                        (from.parent_path() == to.parent_path() || syncFolder(from.parent_path()));
+    const bool synced =
+        syncFolder(to.parent_path()) && (from.parent_path() == to.parent_path() || syncFolder(from.parent_path()));
     return synced ? 0 : errno;
 }
 
-void startWriteback(const Handle& file) noexcept {
-    ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-}
+void startWriteback(const Handle& file) noexcept { ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 bool syncFile(const Handle& file) { return ::fsync(file.get()) == 0; }
 
@@ -127,9 +121,7 @@ bool syncFileSystem(const fs::path& path) {
     return handle && ::syncfs(handle.get()) == 0;
 }
 
-bool removeEntry(const fs::path& path) noexcept {
-    return ::remove(path.c_str()) == 0;
-}
+bool removeEntry(const fs::path& path) noexcept { return ::remove(path.c_str()) == 0; }
 
 Handle openEntry(const Handle& parent, const fs::path& name, bool folder) {
     const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : O_NONBLOCK);

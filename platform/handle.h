@@ -14,10 +14,8 @@ public:
     using Close = void (*)(int descriptor) noexcept;
 
     Handle() noexcept = default;
-    explicit Handle(int descriptor, Close close = closeDescriptor) noexcept
-        : descriptor_(descriptor), close_(close) {}
-    Handle(Handle&& other) noexcept
-        : descriptor_(std::exchange(other.descriptor_, -1)), close_(other.close_) {}
+    explicit Handle(int descriptor, Close close = closeDescriptor) noexcept : descriptor_(descriptor), close_(close) {}
+    Handle(Handle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)), close_(other.close_) {}
     Handle& operator=(Handle&& other) noexcept {
         if (this != &other) {
             reset();

@@ -34,12 +34,12 @@ std::optional<Handle> tryNamedLock(std::string_view name) {
         throw std::system_error(errno, std::generic_category(), "open " + path.string());
     }
     switch (tryLock(file)) {
-    case LockAttempt::Taken:
-        return file;
-    case LockAttempt::Busy:
-        return std::nullopt;
-    case LockAttempt::Failed:
-        break;
+        case LockAttempt::Taken:
+            return file;
+        case LockAttempt::Busy:
+            return std::nullopt;
+        case LockAttempt::Failed:
+            break;
     }
     throw std::system_error(errno, std::generic_category(), "flock " + path.string());
 }

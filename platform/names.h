@@ -38,9 +38,7 @@ constexpr bool rowsInOrder() {
 }
 static_assert(rowsInOrder());
 
-constexpr const ProgramName& programName(Program program) {
-    return kProgramNames[static_cast<std::size_t>(program)];
-}
+constexpr const ProgramName& programName(Program program) { return kProgramNames[static_cast<std::size_t>(program)]; }
 
 constexpr std::string_view fileName(Program program) { return programName(program).fileName; }
 

@@ -167,14 +167,12 @@ void collectProcess(int process, siginfo_t& info) {
 // thread once it ends, so dropping a handle never leaves a zombie behind.
 void closeProcess(int process) noexcept {
     siginfo_t info{};
-    const bool running =
-        waitid(P_PIDFD, static_cast<id_t>(process), &info, WEXITED | WNOHANG) == 0 && info.si_pid == 0;
+    const bool running = waitid(P_PIDFD, static_cast<id_t>(process), &info, WEXITED | WNOHANG) == 0 && info.si_pid == 0;
     if (running) {
         try {
             std::thread([process] {
                 siginfo_t ended{};
-                while (waitid(P_PIDFD, static_cast<id_t>(process), &ended, WEXITED) != 0 &&
-                       errno == EINTR) {
+                while (waitid(P_PIDFD, static_cast<id_t>(process), &ended, WEXITED) != 0 && errno == EINTR) {
                 }
                 closeDescriptor(process);
             }).detach();
@@ -241,8 +239,7 @@ void ProcessGroup::close() noexcept {
 Handle spawn(const ChildStart& start, const ProcessGroup* group) {
     const ExecPlan plan(start);
     Pipe channel = startChannel();
-    const pid_t child =
-        forkInto([&] { execChild(plan, channel.write.get(), group != nullptr ? group->id() : 0); });
+    const pid_t child = forkInto([&] { execChild(plan, channel.write.get(), group != nullptr ? group->id() : 0); });
     channel.write.reset();
     Handle process(pidfd_open(child, 0), closeProcess);
     const int openError = errno;

@@ -14,9 +14,8 @@ constexpr std::string_view kScheme = "https://";
 constexpr const char* kNotPublic = "Expected a public HTTPS catalog URL without credentials";
 
 bool isPort(std::string_view digits) {
-    if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (digits.empty() || digits.size() > 5 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return false;
     }
     const int port = std::stoi(std::string(digits));

@@ -40,7 +40,8 @@ bool isLayout(std::string_view content) {
         return false;
     }
     std::size_t position = 0;
-    for (std::string_view marker : {"\nviewport ", "\nguides 1 ", "\ncollisions 1 ", "\nlibrary 1 ", "\ncollaboration 1 "}) {
+    for (std::string_view marker :
+         {"\nviewport ", "\nguides 1 ", "\ncollisions 1 ", "\nlibrary 1 ", "\ncollaboration 1 "}) {
         position = content.find(marker, position);
         if (position == std::string_view::npos) {
             return false;
@@ -48,8 +49,8 @@ bool isLayout(std::string_view content) {
         position += marker.size();
     }
     const std::string_view last = content.substr(position);
-    return last.size() == 6 && isBit(last[0]) && last[1] == ' ' && isBit(last[2]) && last[3] == ' ' &&
-           isBit(last[4]) && last[5] == '\n';
+    return last.size() == 6 && isBit(last[0]) && last[1] == ' ' && isBit(last[2]) && last[3] == ' ' && isBit(last[4]) &&
+           last[5] == '\n';
 }
 
 bool isRecentList(std::string_view content) {
@@ -82,7 +83,7 @@ EditorFileKind editorFileKind(const fs::path& rel) {
     const std::string name = rel.filename().native();
     if (rel.parent_path() == kPreviewFolder) {
         return name.size() > 10 && name.starts_with("preview-v1-") && name.ends_with(".rgba") ? EditorFileKind::Preview
-                                                                                            : EditorFileKind::None;
+                                                                                              : EditorFileKind::None;
     }
     if (rel.has_parent_path()) {
         return EditorFileKind::None;

@@ -18,9 +18,7 @@ namespace {
 
 constexpr std::size_t kPiece = 65536;
 
-void checkCancel(CancelFlag cancel) {
-    require(cancel == nullptr || !cancel->load(), "Download cancelled");
-}
+void checkCancel(CancelFlag cancel) { require(cancel == nullptr || !cancel->load(), "Download cancelled"); }
 
 // Whether the staged installer is the release's; one that is no single ordinary file refuses
 // the cache.

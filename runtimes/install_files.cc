@@ -18,9 +18,7 @@ std::string pathText(const fs::path& path) {
     return korvel::toUtf8(path);
 }
 
-fs::path utf8Path(std::string_view text) {
-    return korvel::fromUtf8(text);
-}
+fs::path utf8Path(std::string_view text) { return korvel::fromUtf8(text); }
 
 std::optional<platform::EntryAttributes> fileAttributes(const fs::path& path) {
     platform::EntryAttributes attributes;
@@ -66,9 +64,7 @@ std::string randomName() {
     return korvel::sha256Hex(std::string_view(bytes.data(), bytes.size())).substr(0, 24);
 }
 
-platform::Handle createNewFile(const fs::path& path) {
-    return platform::createExclusive(path, 0755);
-}
+platform::Handle createNewFile(const fs::path& path) { return platform::createExclusive(path, 0755); }
 
 void writeAllBytes(const platform::Handle& file, std::string_view bytes) {
     require(platform::writeAll(file, bytes), "Cannot write runtime data");

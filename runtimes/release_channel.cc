@@ -13,7 +13,8 @@ constexpr std::string_view kLargestNumber = "65535";
 
 // Valid version numbers have no leading zeros, so a longer digit string is the larger number.
 bool fitsSixteenBits(std::string_view digits) {
-    return digits.size() < kLargestNumber.size() || (digits.size() == kLargestNumber.size() && digits <= kLargestNumber);
+    return digits.size() < kLargestNumber.size() ||
+           (digits.size() == kLargestNumber.size() && digits <= kLargestNumber);
 }
 
 bool isPositiveNumber(std::string_view text) {
@@ -42,9 +43,7 @@ std::string channelOfVersion(std::string_view version) {
     return identifier == "preview" && isPositiveNumber(rest) ? "preview" : "";
 }
 
-bool isReleaseVersion(std::string_view version) {
-    return version.size() <= 50 && !channelOfVersion(version).empty();
-}
+bool isReleaseVersion(std::string_view version) { return version.size() <= 50 && !channelOfVersion(version).empty(); }
 
 std::string catalogForVersion(std::string_view location, std::string_view version) {
     const std::string channel = channelOfVersion(version);

@@ -89,9 +89,7 @@ void moveScreenshot(const HeldFile& shot, const fs::path& target) {
 
 }  // namespace
 
-fs::path relativeEntryPath(const fs::path& entry, const fs::path& folder) {
-    return entry.lexically_relative(folder);
-}
+fs::path relativeEntryPath(const fs::path& entry, const fs::path& folder) { return entry.lexically_relative(folder); }
 
 void inspectUnlistedFile(RuntimeInspection& inspection, const fs::path& folder, const fs::path& rel,
                          const FilesInUse& inUse) {

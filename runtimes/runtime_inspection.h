@@ -25,9 +25,9 @@ struct HeldFile {
 
 // Owned by the caller; dropping it closes every file it still holds.
 struct RuntimeInspection {
-    std::vector<HeldFile> kept;                                // layout, recent list, preview files
-    std::map<std::filesystem::path, HeldFile> screenshots;     // by relative path
-    std::map<std::filesystem::path, std::string> restore;      // top-level layout and recent list
+    std::vector<HeldFile> kept;                             // layout, recent list, preview files
+    std::map<std::filesystem::path, HeldFile> screenshots;  // by relative path
+    std::map<std::filesystem::path, std::string> restore;   // top-level layout and recent list
 };
 
 // The files that running processes hold open, mapped or run, sorted; another program's open

@@ -107,7 +107,8 @@ void unpackFile(PackageReader& reader, StagingFolder& staging, const RuntimeFile
 }
 
 void checkEngineFile(std::string_view catalog, const Release& release, const StagingFolder& staging) {
-    const korvel::Json engine = readCatalogJson(pathText(staging.path / "KorvelRuntime.json"), kEngineFileLimit, nullptr);
+    const korvel::Json engine =
+        readCatalogJson(pathText(staging.path / "KorvelRuntime.json"), kEngineFileLimit, nullptr);
     require(engine.getString("version", "") == release.version, "KorvelRuntime.json version mismatch");
     if (!officialChannel(catalog).empty()) {
         require(engine.getString("channel", "") == release.channel, "KorvelRuntime.json channel mismatch");

@@ -28,7 +28,7 @@ bool isHubEntry(std::string_view element) {
         }
     }
     constexpr std::array<std::string_view, 8> kOthers = {
-        "hub-assets",     "korvelhub.json",    "korvelassets.exe",     "korvelassets",
+        "hub-assets",         "korvelhub.json", "korvelassets.exe",      "korvelassets",
         "korvellauncher.exe", "korvellauncher", "korvelhublauncher.exe", "korvelhublauncher",
     };
     return std::find(kOthers.begin(), kOthers.end(), element) != kOthers.end() || element.ends_with(".vsix");
@@ -48,8 +48,7 @@ bool isReservedStem(std::string_view element) {
     if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") {
         return true;
     }
-    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' &&
-           stem[3] <= '9';
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '0' && stem[3] <= '9';
 }
 
 bool isSafeElement(std::string_view element) {
@@ -62,8 +61,7 @@ bool isSafeElement(std::string_view element) {
 
 std::filesystem::path checkRuntimePath(std::string_view text) {
     require(!text.empty() && text.size() <= kPathLimit && !text.starts_with('/') && !text.ends_with('/') &&
-                text.find("//") == std::string_view::npos &&
-                text.find_first_of("\\:*?\"<>|") == std::string_view::npos,
+                text.find("//") == std::string_view::npos && text.find_first_of("\\:*?\"<>|") == std::string_view::npos,
             "Invalid runtime path");
     std::filesystem::path path = utf8Path(text);
     std::string_view rest = text;

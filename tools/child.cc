@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
     if (mode == "echo") {
         char buffer[4096];
         ssize_t got;
-        while ((got = read(0, buffer, sizeof buffer)) > 0) writeAll(1, std::string(buffer, static_cast<std::size_t>(got)));
+        while ((got = read(0, buffer, sizeof buffer)) > 0)
+            writeAll(1, std::string(buffer, static_cast<std::size_t>(got)));
         return 0;
     }
     return 2;

@@ -175,10 +175,8 @@ Head parseHead(std::string_view text) {
 korvel::Json logEntry(int connection, const Head& head) {
     korvel::Json::Array headers;
     for (const std::string& header : head.headers) headers.emplace_back(header);
-    return korvel::Json{{"connection", connection},
-                        {"method", head.method},
-                        {"target", head.target},
-                        {"headers", std::move(headers)}};
+    return korvel::Json{
+        {"connection", connection}, {"method", head.method}, {"target", head.target}, {"headers", std::move(headers)}};
 }
 
 // Either side of a connection: the plain socket before a tunnel is set up, TLS afterwards.
@@ -200,8 +198,9 @@ public:
 
     bool send(std::string_view bytes) {
         while (!bytes.empty()) {
-            const int sent = tls_ != nullptr ? SSL_write(tls_, bytes.data(), static_cast<int>(bytes.size()))
-                                             : static_cast<int>(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL));
+            const int sent = tls_ != nullptr
+                                 ? SSL_write(tls_, bytes.data(), static_cast<int>(bytes.size()))
+                                 : static_cast<int>(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL));
             if (sent <= 0) return false;
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         }
@@ -225,12 +224,18 @@ private:
 
 const char* reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 304: return "Not Modified";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 304:
+            return "Not Modified";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         } else if (mode == "remove" && argc == 4) {
             hub::uninstallVersion(argv[2], argv[3]);
         } else {
-            std::fprintf(stderr, "usage: install_driver install|repair CATALOG VERSION VERSIONS | remove VERSION VERSIONS\n");
+            std::fprintf(stderr,
+                         "usage: install_driver install|repair CATALOG VERSION VERSIONS | remove VERSION VERSIONS\n");
             return 2;
         }
     } catch (const std::exception& error) {

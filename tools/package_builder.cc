@@ -77,7 +77,8 @@ void streamBody(const Json& file, const Sink& sink) {
 Json engineFiles(const Json& package, const std::string& version, const std::string& channel) {
     Json::Array files = package.contains("files") ? package.at("files").asArray() : Json::Array();
     if (!package.getBool("engine", true)) return files;
-    const Json runtime = package.contains("runtime") ? package.at("runtime") : Json{{"channel", channel}, {"version", version}};
+    const Json runtime =
+        package.contains("runtime") ? package.at("runtime") : Json{{"channel", channel}, {"version", version}};
     for (const std::string& required : hub::requiredRuntimeFiles()) {
         bool named = false;
         for (const Json& file : files) named = named || file.getString("path", "") == required;
@@ -98,9 +99,10 @@ Json manifestOf(const Json& package, const Json& files, const std::string& versi
             size += piece.size();
         });
         const std::string digest = hash.finishHex();
-        entries.push_back(Json{{"bytes", file.contains("bytes") ? file.at("bytes").asInt() : static_cast<std::int64_t>(size)},
-                               {"path", file.at("path")},
-                               {"sha256", file.getString("sha256", digest)}});
+        entries.push_back(
+            Json{{"bytes", file.contains("bytes") ? file.at("bytes").asInt() : static_cast<std::int64_t>(size)},
+                 {"path", file.at("path")},
+                 {"sha256", file.getString("sha256", digest)}});
     }
     Json manifest{{"files", std::move(entries)}, {"format", "korvel-runtime-v1"}, {"version", version}};
     if (package.contains("manifest")) {
@@ -119,7 +121,8 @@ struct Written {
 Written writePackage(const Json& package, const Json& files, const Json& manifest, const fs::path& path) {
     std::string text = manifest.dump();
     if (package.contains("padManifest")) text.resize(static_cast<std::size_t>(package.at("padManifest").asInt()), ' ');
-    const auto length = static_cast<std::uint32_t>(package.getInt("lengthField", static_cast<std::int64_t>(text.size())));
+    const auto length =
+        static_cast<std::uint32_t>(package.getInt("lengthField", static_cast<std::int64_t>(text.size())));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     korvel::Sha256 intended;
     Written written;
@@ -190,7 +193,8 @@ int main(int argc, char** argv) {
         fs::create_directories(packages);
         Json::Array releases;
         if (plan.contains("packages")) {
-            for (const Json& package : plan.at("packages").asArray()) releases.push_back(buildPackage(package, packages));
+            for (const Json& package : plan.at("packages").asArray())
+                releases.push_back(buildPackage(package, packages));
         }
         Json document{{"format", plan.getString("format", "korvel-releases-v1")}, {"releases", releases}};
         if (plan.contains("hub")) document.member("hub") = plan.at("hub");

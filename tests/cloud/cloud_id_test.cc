@@ -7,10 +7,10 @@
 TEST(CloudId, LowerCaseUuidTextOnly) {
     EXPECT_TRUE(korvel::cloud::isUuid("0123abcd-4567-89ef-0123-456789abcdef"));
     const std::string refused[] = {
-        "0123ABCD-4567-89ef-0123-456789abcdef", "0123abcd-4567-89ef-0123-456789abcde",
+        "0123ABCD-4567-89ef-0123-456789abcdef",  "0123abcd-4567-89ef-0123-456789abcde",
         "0123abcd-4567-89ef-0123-456789abcdef0", "0123abcd44567-89ef-0123-456789abcdef",
-        "0123abcd-4567-89ef-0123-456789abcdeg", "{123abcd-4567-89ef-0123-456789abcde}",
-        "0123abcd-4567-89ef-0123-456789abcd-f", "",
+        "0123abcd-4567-89ef-0123-456789abcdeg",  "{123abcd-4567-89ef-0123-456789abcde}",
+        "0123abcd-4567-89ef-0123-456789abcd-f",  "",
     };
     for (const std::string& text : refused) EXPECT_FALSE(korvel::cloud::isUuid(text)) << text;
 }

@@ -39,8 +39,9 @@ TEST(EditorFailureMessage, ShowsCleanTextAndFallsBackOtherwise) {
 TEST_F(EditorCommand, ExitCodesMeanSuccessCancelOrFailure) {
     const auto folder = root / "engine";
     auto withExit = [&](int code, const char* errors) {
-        korvel::testing::makeEngineFolder(folder, {korvel::names::Program::Editor},
-                                          korvel::Json{{"KorvelEditor", korvel::Json{{"exit", code}, {"stderr", errors}}}});
+        korvel::testing::makeEngineFolder(
+            folder, {korvel::names::Program::Editor},
+            korvel::Json{{"KorvelEditor", korvel::Json{{"exit", code}, {"stderr", errors}}}});
     };
     withExit(0, "ignored");
     EXPECT_TRUE(hub::runEditorCommand(editorIn(folder), false));

@@ -64,11 +64,30 @@ TEST(CloudOrigin, NormalisesServerAddresses) {
 
 TEST(CloudOrigin, RefusesAddressesOutsideTheGrammar) {
     const std::string cases[] = {
-        "https://host/path", "https://user@host", "https://host?q", "https://host#f", "https://[::1]",
-        "https://host//", "https://host:0", "https://host:65536", "https://host:", "https://host:+1",
-        "https://host:80a", "https://" + std::string(64, 'a') + ".io", "https://-a.io", "https://a-.io",
-        "https://a..io", "https://a.io.", "https://" + std::string(254, 'a'), "https://", "ftp://host",
-        "https:/host", "", "https://a_b.io", "https://h\xC3\xA4.io", "https://a b",
+        "https://host/path",
+        "https://user@host",
+        "https://host?q",
+        "https://host#f",
+        "https://[::1]",
+        "https://host//",
+        "https://host:0",
+        "https://host:65536",
+        "https://host:",
+        "https://host:+1",
+        "https://host:80a",
+        "https://" + std::string(64, 'a') + ".io",
+        "https://-a.io",
+        "https://a-.io",
+        "https://a..io",
+        "https://a.io.",
+        "https://" + std::string(254, 'a'),
+        "https://",
+        "ftp://host",
+        "https:/host",
+        "",
+        "https://a_b.io",
+        "https://h\xC3\xA4.io",
+        "https://a b",
     };
     for (const std::string& text : cases) EXPECT_EQ(failureOf([&] { parseServerUrl(text); }), kGrammar) << text;
     for (const char* text : {"http://cloud.example.com", "http://127.0.0.2", "http://localhost.io"}) {
@@ -140,7 +159,8 @@ TEST_F(CloudSetting, EnvironmentOverridesTheSetting) {
     EXPECT_TRUE(korvel::cloud::serverOverridden());
     EXPECT_EQ(korvel::cloud::serverUrl(), "https://env.example.com");
     for (const char* url : {"", "https://a.io"}) {
-        EXPECT_EQ(failureOf([&] { korvel::cloud::setServer(url); }), "Unset KORVEL_CLOUD_URL before changing the server");
+        EXPECT_EQ(failureOf([&] { korvel::cloud::setServer(url); }),
+                  "Unset KORVEL_CLOUD_URL before changing the server");
     }
     EXPECT_EQ(readText(settingFile()), "corrupt setting");
 
@@ -149,11 +169,13 @@ TEST_F(CloudSetting, EnvironmentOverridesTheSetting) {
     ::setenv("KORVEL_CLOUD_URL", std::string(4095, 'a').c_str(), 1);
     EXPECT_EQ(korvel::cloud::readEnv("KORVEL_CLOUD_URL").size(), 4095u);
     ::setenv("KORVEL_CLOUD_URL", std::string(4096, 'a').c_str(), 1);
-    EXPECT_EQ(failureOf([] { korvel::cloud::readEnv("KORVEL_CLOUD_URL"); }), "Oversized Korvel Cloud environment setting");
+    EXPECT_EQ(failureOf([] { korvel::cloud::readEnv("KORVEL_CLOUD_URL"); }),
+              "Oversized Korvel Cloud environment setting");
     std::string accented;
     for (int i = 0; i < 2100; ++i) accented += "\xC3\xA9";  // 2,100 characters in 4,200 bytes
     ::setenv("KORVEL_CLOUD_URL", accented.c_str(), 1);
-    EXPECT_EQ(failureOf([] { korvel::cloud::readEnv("KORVEL_CLOUD_URL"); }), "Invalid Korvel Cloud environment setting");
+    EXPECT_EQ(failureOf([] { korvel::cloud::readEnv("KORVEL_CLOUD_URL"); }),
+              "Invalid Korvel Cloud environment setting");
     ::setenv("KORVEL_CLOUD_URL", "", 1);
     EXPECT_FALSE(korvel::cloud::serverOverridden());
     EXPECT_EQ(korvel::cloud::readEnv("KORVEL_CLOUD_URL"), "");

@@ -85,7 +85,8 @@ TEST_F(ProjectOpening, PlansNameTheProgramFolderAndArguments) {
               "Expected editor, player or lsp");
     hub::Project gone = project;
     fs::remove(manifest);
-    EXPECT_EQ(failureOf([&] { hub::runtimeToolCommand(runtime, gone, "lsp", false); }), "The project file is unavailable");
+    EXPECT_EQ(failureOf([&] { hub::runtimeToolCommand(runtime, gone, "lsp", false); }),
+              "The project file is unavailable");
     hub::Project unread;
     unread.file = root / "Orbit/Other.korvelproj";
     EXPECT_EQ(failureOf([&] { hub::runtimeToolCommand(runtime, unread, "editor", false); }),

@@ -56,5 +56,6 @@ TEST_F(ProjectReservationTest, AKilledHolderLeavesTheProjectFree) {
 TEST_F(ProjectReservationTest, AnUnusableRuntimeFolderCannotReserve) {
     std::filesystem::create_directories(root / "elsewhere");
     std::filesystem::create_directory_symlink(root / "elsewhere", root / "runtime/korvel");
-    EXPECT_EQ(korvel::testing::failureOf([] { hub::reserveProject(kOrigin, kId); }), "Cannot reserve this Cloud project");
+    EXPECT_EQ(korvel::testing::failureOf([] { hub::reserveProject(kOrigin, kId); }),
+              "Cannot reserve this Cloud project");
 }

@@ -26,7 +26,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
 };
 
 TEST_F(AtomicFileTest, WritesNewAndEmptyFiles) {

@@ -34,8 +34,9 @@ TEST(OfficialCatalogs, TwoAddressesOnTheReleaseServer) {
     for (const char* name : {"Preview", "", "beta"}) EXPECT_EQ(failureOf([&] { officialCatalog(name); }), kBadChannel);
     EXPECT_EQ(officialChannel(kOfficialStableCatalog), "stable");
     EXPECT_EQ(officialChannel(kOfficialPreviewCatalog), "preview");
-    for (const std::string& other : {kOfficialStableCatalog + "/", std::string("HTTPS://releases.korvel.dev/downloads/catalog.json"),
-                                     std::string("https://releases.korvel.dev/downloads/other.json")}) {
+    for (const std::string& other :
+         {kOfficialStableCatalog + "/", std::string("HTTPS://releases.korvel.dev/downloads/catalog.json"),
+          std::string("https://releases.korvel.dev/downloads/other.json")}) {
         EXPECT_EQ(officialChannel(other), "") << other;
     }
 }

@@ -18,8 +18,10 @@ using korvel::testing::makeReadyEngine;
 // One listed entry as text: version, channel and flags.
 std::string describe(const Runtime& runtime) {
     std::string text = runtime.version + " " + runtime.channel;
-    for (const auto& [flag, name] : {std::pair{runtime.bundled, " bundled"}, {runtime.managed, " managed"},
-                                     {runtime.ready, " ready"}, {runtime.isDefault, " default"},
+    for (const auto& [flag, name] : {std::pair{runtime.bundled, " bundled"},
+                                     {runtime.managed, " managed"},
+                                     {runtime.ready, " ready"},
+                                     {runtime.isDefault, " default"},
                                      {runtime.projectCover, " cover"}}) {
         if (flag) text += name;
     }
@@ -59,7 +61,9 @@ TEST_F(HubRuntimesTest, ReadsAnEngineFolderFromItsDescription) {
     };
     const Case cases[] = {
         {R"({"version":"1.2.3"})", "1.2.3 local ready"},
-        {"\xEF\xBB\xBF" R"({"version":"1.2.3","channel":"nightly","projectCover":true,"x":1})", "1.2.3 nightly ready cover"},
+        {"\xEF\xBB\xBF"
+         R"({"version":"1.2.3","channel":"nightly","projectCover":true,"x":1})",
+         "1.2.3 nightly ready cover"},
         {R"({"version":"1.2"})", "Invalid version in KorvelRuntime.json"},
         {R"({"channel":"stable"})", "Invalid version in KorvelRuntime.json"},
         {R"({"version":"1.2.3","projectCover":"yes"})", "Expected boolean"},
@@ -110,7 +114,8 @@ TEST_F(HubRuntimesTest, TheDefaultIsTheChosenReadyEntryElseTheFirstReadyOne) {
     const fs::path incomplete = located("incomplete", "4.0.0");
     fs::remove(incomplete / "KorvelLsp");
     settle("default", incomplete.string());
-    EXPECT_EQ(listed(), (std::vector<std::string>{"4.0.0 local", "3.0.0 local ready", "1.2.3 stable managed ready default"}));
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"4.0.0 local", "3.0.0 local ready", "1.2.3 stable managed ready default"}));
     EXPECT_EQ(failureOf([&] { hub().setDefault(incomplete); }), "Choose a registered and complete Korvel installation");
     hub().setDefault(newer.string() + "/");
     EXPECT_EQ(hub().settings().getString("default", ""), newer.string());
@@ -159,19 +164,22 @@ TEST_F(HubRuntimesTest, MissingVersionSaysWhetherItCanBeInstalled) {
 
 TEST_F(HubRuntimesTest, RegistersAndForgetsHandLocatedBuilds) {
     const fs::path folder = root / "builds" / "a";
-    EXPECT_EQ(failureOf([&] { hub().registerRuntime(folder); }), "Cannot read " + (folder / "KorvelRuntime.json").string());
+    EXPECT_EQ(failureOf([&] { hub().registerRuntime(folder); }),
+              "Cannot read " + (folder / "KorvelRuntime.json").string());
     makeReadyEngine(folder, Json{{"version", "2.0.0"}});
     fs::remove(folder / "libslang-compiler.so");
     EXPECT_EQ(failureOf([&] { hub().registerRuntime(folder); }), "Incomplete Korvel installation");
     makeReadyEngine(folder, Json{{"version", "2.0.0"}});
     hub().registerRuntime(folder.string() + "/");
-    EXPECT_EQ(hub().settings().at("installs").dump(), Json(Json::Array{Json{{"bin", folder.string()}, {"version", "2.0.0"}}}).dump());
+    EXPECT_EQ(hub().settings().at("installs").dump(),
+              Json(Json::Array{Json{{"bin", folder.string()}, {"version", "2.0.0"}}}).dump());
     const std::string written = settingsText();
     hub().registerRuntime(folder);
     EXPECT_EQ(settingsText(), written);
 
     install("1.2.3");
-    EXPECT_EQ(failureOf([&] { hub().forgetRuntime(target("1.2.3")); }), "Only a manually registered build can be forgotten");
+    EXPECT_EQ(failureOf([&] { hub().forgetRuntime(target("1.2.3")); }),
+              "Only a manually registered build can be forgotten");
     EXPECT_EQ(settingsText(), written);
     hub().setDefault(folder);
     hub().forgetRuntime(folder);

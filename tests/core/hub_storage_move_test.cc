@@ -1,8 +1,8 @@
 #include "core/hub_storage_move.h"
 
 #include "core/hub_home.h"
-#include "tests/support/folder_snapshot.h"
 #include "tests/support/failure.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
@@ -99,7 +99,8 @@ TEST_F(HubStorageMoveTest, MovingToTheFolderInUseWritesNothing) {
 TEST_F(HubStorageMoveTest, BackToTheDefaultWorksWhileTheMovedFolderIsGone) {
     setHubHome(root / "new");
     fs::remove_all(root / "new");
-    EXPECT_EQ(failureOf([&] { setHubHome(root / "other"); }), "Hub storage is unavailable. Reconnect it or run korvel storage --default");
+    EXPECT_EQ(failureOf([&] { setHubHome(root / "other"); }),
+              "Hub storage is unavailable. Reconnect it or run korvel storage --default");
 
     fs::create_directories(defaultHome() / "Editor");
     setHubHome("");

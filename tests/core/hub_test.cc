@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "core/hub_settings.h"
-#include "tests/support/folder_snapshot.h"
 #include "tests/support/failure.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
@@ -17,7 +17,6 @@ using korvel::testing::kNoFailure;
 class HubTest : public korvel::testing::TempHome {
 protected:
     fs::path home() const { return root / "store"; }
-
 };
 
 TEST_F(HubTest, FreshStorageFolderIsCreatedByTheFirstChange) {

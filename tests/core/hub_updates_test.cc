@@ -47,7 +47,8 @@ TEST_F(HubUpdatesTest, OfficialCatalogOffersOnlyANewerHub) {
     publishOfficial("0.5.0");
     const std::optional<Release> update = hub().checkHubUpdate(nullptr);
     ASSERT_TRUE(update.has_value());
-    EXPECT_EQ(*update, (Release{"0.5.0", "stable", static_cast<std::int64_t>(installer.size()), korvel::sha256Hex(installer)}));
+    EXPECT_EQ(*update,
+              (Release{"0.5.0", "stable", static_cast<std::int64_t>(installer.size()), korvel::sha256Hex(installer)}));
     const fs::path staged = hub().downloadHubUpdate(*update, nullptr);
     EXPECT_EQ(staged, root / "store" / "updates" / "0.5.0" / kHubInstallerName);
     EXPECT_EQ(readText(staged), installer);

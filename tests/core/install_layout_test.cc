@@ -3,11 +3,11 @@
 #include <fcntl.h>
 
 #include "core/hub_prune.h"
-#include "platform/lock.h"
 #include "core/launch.h"
+#include "platform/lock.h"
 #include "platform/process.h"
-#include "tests/support/folder_snapshot.h"
 #include "tests/support/failure.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
@@ -35,7 +35,6 @@ protected:
         }
         return folder;
     }
-
 };
 
 TEST_F(InstallLayoutTest, ProgramFolderIsTheParentOfTheRunningProgram) {
@@ -70,7 +69,9 @@ TEST_F(InstallLayoutTest, CurrentVersionIsTakenExactlyAsStored) {
     const Case cases[] = {
         {"1.2.3", (install() / "versions" / "1.2.3").string()},
         {"1.2.3\n", kIncompleteInstallation},
-        {"\xEF\xBB\xBF" "1.2.3", kIncompleteInstallation},
+        {"\xEF\xBB\xBF"
+         "1.2.3",
+         kIncompleteInstallation},
         {longVersion, kIncompleteInstallation},
         {"1.2", kIncompleteInstallation},
         {std::string(1024, '1'), kIncompleteInstallation},
@@ -88,8 +89,11 @@ TEST_F(InstallLayoutTest, VersionFolderIsChecked) {
         std::string outcome;
     };
     const Case cases[] = {
-        {[](const fs::path& f) { writeText(f / "KorvelHub.json", "{\"version\":\"1.0.0\"}"); }, kIncompleteInstallation},
-        {[](const fs::path& f) { writeText(f / "KorvelHub.json", "{\"version\":\"1.0.0-rc.1\"}" + std::string(1003, ' ')); },
+        {[](const fs::path& f) { writeText(f / "KorvelHub.json", "{\"version\":\"1.0.0\"}"); },
+         kIncompleteInstallation},
+        {[](const fs::path& f) {
+             writeText(f / "KorvelHub.json", "{\"version\":\"1.0.0-rc.1\"}" + std::string(1003, ' '));
+         },
          kIncompleteInstallation},
         {[](const fs::path& f) { writeText(f / "KorvelHub.json", "{\"version\":1}"); }, "Expected string"},
         {[](const fs::path& f) { writeText(f / "KorvelHub.json", "{"); }, "Expected JSON string at byte 1"},
@@ -142,8 +146,7 @@ TEST_F(PruneTest, OnlyTheCurrentVersionPrunesAndNeverWhileTheMarkerIsHeld) {
     pruneOldVersions(install() / "versions" / "1.1.0");
     EXPECT_EQ(korvel::testing::snapshotFolder(install()), before);
     {
-        const std::optional<korvel::platform::Handle> marker =
-            korvel::platform::tryNamedLock("Korvel.Hub.Installer");
+        const std::optional<korvel::platform::Handle> marker = korvel::platform::tryNamedLock("Korvel.Hub.Installer");
         ASSERT_TRUE(marker);
         pruneOldVersions(install() / "versions" / "1.0.0");
         EXPECT_EQ(korvel::testing::snapshotFolder(install()), before);
@@ -169,7 +172,8 @@ TEST_F(PruneTest, VersionInUseOrWithOddFilesKeepsAllItsFiles) {
              running = korvel::launchProcess({old / "korvel", root, {"30"}}, false, nullptr,
                                              korvel::CaptureStream::Output, {}, nullptr, nullptr);
          }},
-        {"a read-only file", [&] { fs::permissions(old / "hub.md", fs::perms::owner_write, fs::perm_options::remove); }},
+        {"a read-only file",
+         [&] { fs::permissions(old / "hub.md", fs::perms::owner_write, fs::perm_options::remove); }},
         {"a second hard link", [&] { fs::create_hard_link(old / "hub.md", root / "other-name"); }},
         {"a linked asset",
          [&] {

@@ -61,10 +61,8 @@ TEST(QuoteArgumentTest, QuotesOnlyWhatNeedsIt) {
 }
 
 TEST(DescribeCommandTest, QuotesEachPartAndCanHideLinks) {
-    const LaunchCommand command{"/opt/My Engine/KorvelEditor", "/",
-                                {"--open", "korvel://project/1", "My Game"}};
-    EXPECT_EQ(describeCommand(command, false),
-              "\"/opt/My Engine/KorvelEditor\" --open korvel://project/1 \"My Game\"");
+    const LaunchCommand command{"/opt/My Engine/KorvelEditor", "/", {"--open", "korvel://project/1", "My Game"}};
+    EXPECT_EQ(describeCommand(command, false), "\"/opt/My Engine/KorvelEditor\" --open korvel://project/1 \"My Game\"");
     EXPECT_EQ(describeCommand(command, true), "\"/opt/My Engine/KorvelEditor\" --open <link> \"My Game\"");
 }
 
@@ -100,8 +98,7 @@ TEST(LaunchProcessTest, CommandLineMayHold32766Utf16Units) {
         if (units == 32766) {
             EXPECT_EQ(runAndWait(command, true, false), 0);
         } else {
-            expectFailure([&] { runAndWait(command, true, false); },
-                          "Launch command exceeds the Windows length limit");
+            expectFailure([&] { runAndWait(command, true, false); }, "Launch command exceeds the Windows length limit");
         }
     }
 }
@@ -145,8 +142,7 @@ TEST(LaunchProcessTest, ChildGetsArgumentsAsGivenAndItsFolder) {
 }
 
 TEST(LaunchProcessTest, EnvironmentIsTheGivenOneOrOurs) {
-    EXPECT_EQ(runForOutput(child({"env"}), {"A=1", "B=two words"}, kNoTimeout),
-              std::string("A=1\0B=two words\0", 16));
+    EXPECT_EQ(runForOutput(child({"env"}), {"A=1", "B=two words"}, kNoTimeout), std::string("A=1\0B=two words\0", 16));
     setenv("KORVEL_LAUNCH_TEST", "inherited", 1);
     const std::string inherited = runForOutput(child({"env"}), {}, kNoTimeout);
     EXPECT_NE(inherited.find(std::string("KORVEL_LAUNCH_TEST=inherited\0", 29)), std::string::npos);
@@ -155,8 +151,7 @@ TEST(LaunchProcessTest, EnvironmentIsTheGivenOneOrOurs) {
 
 TEST(LaunchProcessTest, StreamsAreNullUnlessPassedOrCaptured) {
     EXPECT_EQ(runAndWait(child({"streams"}), true, false), 0);
-    const ProcessOutput captured =
-        runCaptured(child({"streams"}), CaptureStream::Output, 100, {}, kNoTimeout);
+    const ProcessOutput captured = runCaptured(child({"streams"}), CaptureStream::Output, 100, {}, kNoTimeout);
     EXPECT_EQ(captured.output, "null other null");
     EXPECT_EQ(captured.exitCode, 2);
 }
@@ -217,8 +212,7 @@ TEST(RunForOutputTest, AcceptsOneMebibyteFromASuccessfulChild) {
     };
     const Case cases[] = {{1048576, 0, true}, {1048577, 0, false}, {10, 1, false}, {0, 0, true}};
     for (const Case& c : cases) {
-        const LaunchCommand command =
-            child({"print", "out", std::to_string(c.bytes), std::to_string(c.exitCode)});
+        const LaunchCommand command = child({"print", "out", std::to_string(c.bytes), std::to_string(c.exitCode)});
         if (c.accepted) {
             EXPECT_EQ(runForOutput(command, {}, kNoTimeout), std::string(c.bytes, 'x'));
         } else {
@@ -228,15 +222,15 @@ TEST(RunForOutputTest, AcceptsOneMebibyteFromASuccessfulChild) {
 }
 
 TEST(RunCapturedTest, KeepsAtMostTheCapAndDrainsTheRest) {
-    const ProcessOutput result = runCaptured(child({"print", "out", "300000", "5"}), CaptureStream::Output,
-                                             1000, {}, kNoTimeout);
+    const ProcessOutput result =
+        runCaptured(child({"print", "out", "300000", "5"}), CaptureStream::Output, 1000, {}, kNoTimeout);
     EXPECT_EQ(result.output, std::string(1000, 'x'));
     EXPECT_EQ(result.exitCode, 5);
 }
 
 TEST(RunCapturedTest, CollectsWhatTheChildWroteJustBeforeEnding) {
-    const ProcessOutput result = runCaptured(child({"print", "out", "200000", "0"}), CaptureStream::Output,
-                                             1 << 20, {}, 60000);
+    const ProcessOutput result =
+        runCaptured(child({"print", "out", "200000", "0"}), CaptureStream::Output, 1 << 20, {}, 60000);
     EXPECT_EQ(result.output.size(), 200000u);
     EXPECT_EQ(result.exitCode, 0);
 }
@@ -262,14 +256,14 @@ TEST(JobTest, ChildWithoutStreamsStillStartsInTheJob) {
 
 TEST(JobTest, MembersEndWhenTheOwnerDies) {
     platform::Handle output;
-    const platform::Handle owner = launchProcess({toolPath("job_owner"), "/", {}}, false, &output,
-                                                 CaptureStream::Output, {}, nullptr, nullptr);
+    const platform::Handle owner =
+        launchProcess({toolPath("job_owner"), "/", {}}, false, &output, CaptureStream::Output, {}, nullptr, nullptr);
     const pid_t memberId = std::stoi(readLine(output.get()));
     const platform::Handle member(testing::watchProcess(memberId));
     ASSERT_TRUE(member);
     platform::terminate(owner.get());
     EXPECT_TRUE(platform::waitForExit(member.get(), 30000));  // a bound, not a speed goal
-    kill(memberId, SIGKILL);  // leaves nothing behind should the job have failed
+    kill(memberId, SIGKILL);                                  // leaves nothing behind should the job have failed
 }
 
 }  // namespace

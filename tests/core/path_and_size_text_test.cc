@@ -15,10 +15,7 @@ TEST(NormalizePathTest, AbsoluteLexicallyNormalWithoutTrailingSeparator) {
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     const Case cases[] = {
-        {"/Games/Orbit/", "/Games/Orbit"},
-        {"/", "/"},
-        {"/a/../b", "/b"},
-        {"/a/./b//c", "/a/b/c"},
+        {"/Games/Orbit/", "/Games/Orbit"},       {"/", "/"}, {"/a/../b", "/b"}, {"/a/./b//c", "/a/b/c"},
         {"rel/x/", std::string(cwd) + "/rel/x"},
     };
     for (const Case& c : cases) {

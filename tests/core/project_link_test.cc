@@ -107,7 +107,9 @@ TEST(ProjectLink, WhichRefusalWins) {
         {withRepo("https://h.io/a%zz") + "&&project=a.korvelproj", kInvalid},
         // A percent sign needs two more characters, however many bytes they take.
         {withRepo("https://h.io/a%\xC3\x84"), kInvalid},
-        {withRepo("https://h.io/a%\xC3\x84" "b"), kEscape},
+        {withRepo("https://h.io/a%\xC3\x84"
+                  "b"),
+         kEscape},
         {withRepo("https://h.io/a%b\xC3\x84"), kEscape},
         {withRepo("https://h.io/a%\xF0\x9F\x98\x80"), kEscape},
     };

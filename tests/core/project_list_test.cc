@@ -47,7 +47,7 @@ protected:
     }
 
     static Json entry(const fs::path& file, std::int64_t opened = 0, bool favorite = false) {
-        return Json{{"favorite", favorite}, {"file", file.string()}, {"name", "stored"},
+        return Json{{"favorite", favorite}, {"file", file.string()},       {"name", "stored"},
                     {"opened", opened},     {"preferProjectCover", false}, {"version", ""}};
     }
 
@@ -89,8 +89,8 @@ TEST_F(ProjectListTest, FavouritesFirstThenTheMostRecent) {
     const fs::path d = project("D", 100);
     const fs::path e = project("E", 100);
     const fs::path f = project("F", 700);
-    writeSettings(Json::Array{entry(a, 0, true), entry(b, 800, true), entry(c), entry(d, 800), entry(e, 800),
-                              entry(f, 0)});
+    writeSettings(
+        Json::Array{entry(a, 0, true), entry(b, 800, true), entry(c), entry(d, 800), entry(e, 800), entry(f, 0)});
     // B and A are favourites; D and E tie and keep the history's order; F was never opened.
     EXPECT_EQ(names(hub().projects()), (std::vector<std::string>{"B", "A", "C", "D", "E", "F"}));
 }
@@ -107,8 +107,9 @@ TEST_F(ProjectListTest, HiddenEntriesKeepAProjectOutUntilItIsRecordedAgain) {
     model.favorite(comet, true);
     const Json::Array& history = model.settings().at("history").asArray();
     ASSERT_EQ(history.size(), 2u);
-    EXPECT_EQ(history[0].dump(), "{\"favorite\":true,\"file\":\"" + comet.string() +
-                                     "\",\"name\":\"Comet\",\"opened\":0,\"preferProjectCover\":false,\"version\":\"\"}");
+    EXPECT_EQ(history[0].dump(),
+              "{\"favorite\":true,\"file\":\"" + comet.string() +
+                  "\",\"name\":\"Comet\",\"opened\":0,\"preferProjectCover\":false,\"version\":\"\"}");
     EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Comet"}));
     model.track(orbit, false);
     EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Comet", "Orbit"}));
@@ -120,13 +121,14 @@ TEST_F(ProjectListTest, RecentListTakesAbsolutePathsOnly) {
     const fs::path third = project("Third", 100);
     const fs::path workingFolder = fs::current_path();
     fs::current_path(root / "projects");
-    writeFile(editor() / "recent.txt", "First/Game.korvelproj\n\\First\\Game.korvelproj\nC:First\\Game.korvelproj\n"
-                                       "C:\\First\\Game.korvelproj\n\n" +
-                                           root.string() + "//projects/./Second/Game.korvelproj\r\n" +
-                                           first.string() + "\r\r\n" + first.string() + "\n" +
-                                           root.string() + "/missing/Game.korvelproj\n"
-                                           "\xFF\n" +
-                                           third.string());
+    writeFile(editor() / "recent.txt",
+              "First/Game.korvelproj\n\\First\\Game.korvelproj\nC:First\\Game.korvelproj\n"
+              "C:\\First\\Game.korvelproj\n\n" +
+                  root.string() + "//projects/./Second/Game.korvelproj\r\n" + first.string() + "\r\r\n" +
+                  first.string() + "\n" + root.string() +
+                  "/missing/Game.korvelproj\n"
+                  "\xFF\n" +
+                  third.string());
     EXPECT_EQ(names(hub().projects()), (std::vector<std::string>{"First", "Second"}));
     fs::current_path(workingFolder);
 }
@@ -202,9 +204,9 @@ TEST_F(ProjectListTest, ForgettingNeedsNoProjectOnDisk) {
     model.track(orbit, true);
     model.forget(root / "gone");
     model.forget(orbit);
-    EXPECT_EQ(readSettings(home()).at("history").dump(),
-              "[{\"file\":\"" + (root / "gone").string() + "\",\"hidden\":true},{\"file\":\"" + orbit.string() +
-                  "\",\"hidden\":true}]");
+    EXPECT_EQ(readSettings(home()).at("history").dump(), "[{\"file\":\"" + (root / "gone").string() +
+                                                             "\",\"hidden\":true},{\"file\":\"" + orbit.string() +
+                                                             "\",\"hidden\":true}]");
     EXPECT_TRUE(model.projects().empty());
 
     // Only the folder is examined: a manifest that cannot even be queried is still forgotten.
@@ -219,14 +221,16 @@ class CloudCopiesTest : public ProjectListTest {
 protected:
     // An author's working copy at the given revision folder of a marker at that revision.
     fs::path authorCopy(std::int64_t revision, std::int64_t modified) const {
-        const fs::path folder = cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Author", std::to_string(revision));
+        const fs::path folder =
+            cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Author", std::to_string(revision));
         const fs::path manifest = writeProject(folder, "Copy " + std::to_string(revision));
         writeMarker(folder, cloudMarker(kCloudId, revision, 0, false, kCloudOrigin));
         setWriteTime(manifest, modified);
         return manifest;
     }
     fs::path publishedCopy(std::int64_t revision, std::int64_t modified) const {
-        const fs::path folder = cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Published", std::to_string(revision));
+        const fs::path folder =
+            cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Published", std::to_string(revision));
         const fs::path manifest = writeProject(folder, "Published " + std::to_string(revision));
         writeMarker(folder, cloudMarker(kCloudId, revision, revision, true, kCloudOrigin));
         setWriteTime(manifest, modified);

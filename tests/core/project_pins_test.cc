@@ -83,8 +83,8 @@ TEST_F(ProjectPinsTest, BadInputChangesNothing) {
         {[] {}, [&](Hub& h) { h.unpin(project(), ""); }, "Expected a pinned Korvel version"},
         {[&] { writeFile(pinFile(), "1.4.0\n\n"); }, [&](Hub& h) { h.pin(project(), "1.5.0", std::nullopt); },
          "Expected one exact engine version in KorvelVersion.txt"},
-        {[&] { writeFile(pinFile(), "1.4.0" + std::string(124, '\n')); },
-         [&](Hub& h) { h.unpin(project(), "1.4.0"); }, "Cannot read " + pinFile().string()},
+        {[&] { writeFile(pinFile(), "1.4.0" + std::string(124, '\n')); }, [&](Hub& h) { h.unpin(project(), "1.4.0"); },
+         "Cannot read " + pinFile().string()},
         {[&] { fs::remove(project() / "Game.korvelproj"); }, [&](Hub& h) { h.pin(project(), "1.5.0", std::nullopt); },
          "Select an existing .korvelproj"},
         {[&] {

@@ -97,7 +97,9 @@ TEST(PinnedVersion, OneExactVersionWithOneLineEnding) {
         {"1.4.0", "1.4.0"},
         {"1.4.0\n", "1.4.0"},
         {"1.4.0\r\n", "1.4.0"},
-        {"\xEF\xBB\xBF" "2.0.0-rc.1\r\n", "2.0.0-rc.1"},
+        {"\xEF\xBB\xBF"
+         "2.0.0-rc.1\r\n",
+         "2.0.0-rc.1"},
         {"1.4.0\n\n", ""},
         {"1.4.0\r", ""},
         {" 1.4.0", ""},
@@ -128,7 +130,9 @@ TEST(PinnedVersion, OneExactVersionWithOneLineEnding) {
 
 TEST_F(ProjectReadTest, BadPinMakesTheProjectUnreadable) {
     writeProject(project());
-    writeFile(project() / "KorvelVersion.txt", "\xEF\xBB\xBF" "1.4.0\r\n");
+    writeFile(project() / "KorvelVersion.txt",
+              "\xEF\xBB\xBF"
+              "1.4.0\r\n");
     EXPECT_EQ(read(project()).version, "1.4.0");
     writeFile(project() / "KorvelVersion.txt", "1.4.0\n\n");
     EXPECT_EQ(failureOf([&] { read(project()); }), "Expected one exact engine version in KorvelVersion.txt");
@@ -179,19 +183,30 @@ TEST_F(ProjectReadTest, BadMarkersAreRefused) {
         std::string message;
     };
     const Case cases[] = {
-        {[&] { writeMarker(project(), cloudMarker(kCloudId, 3, 2, true, kCloudOrigin)); }, "Invalid Cloud project revision"},
-        {[&] { writeMarker(project(), cloudMarker(kCloudId, 0, 0, false, kCloudOrigin)); }, "Invalid Cloud project revision"},
-        {[&] { writeMarker(project(), cloudMarker(kCloudId, 2, 3, false, kCloudOrigin)); }, "Invalid Cloud project revision"},
-        {[&] { writeMarker(project(), cloudMarker(kCloudId, 2, -1, false, kCloudOrigin)); }, "Invalid Cloud project revision"},
+        {[&] { writeMarker(project(), cloudMarker(kCloudId, 3, 2, true, kCloudOrigin)); },
+         "Invalid Cloud project revision"},
+        {[&] { writeMarker(project(), cloudMarker(kCloudId, 0, 0, false, kCloudOrigin)); },
+         "Invalid Cloud project revision"},
+        {[&] { writeMarker(project(), cloudMarker(kCloudId, 2, 3, false, kCloudOrigin)); },
+         "Invalid Cloud project revision"},
+        {[&] { writeMarker(project(), cloudMarker(kCloudId, 2, -1, false, kCloudOrigin)); },
+         "Invalid Cloud project revision"},
         {[&] { writeMarker(project(), cloudMarker("0123ABCD-4567-89ef-0123-456789abcdef", 1, 0, false, "")); },
          "Invalid cloud project ID"},
         {[&] { writeMarker(project(), cloudMarker("0123abcd-4567-89ef-0123-456789abcde", 1, 0, false, "")); },
          "Invalid cloud project ID"},
-        {[&] { writeMarker(project(), Json{{"revision", 1}, {"published", 0}, {"viewer", false}}); },
+        {[&] {
+             writeMarker(project(), Json{{"revision", 1}, {"published", 0}, {"viewer", false}});
+         },
          "Invalid cloud project ID"},
-        {[&] { writeMarker(project(), Json{{"project", kCloudId}, {"revision", 1}, {"published", 0}}); },
+        {[&] {
+             writeMarker(project(), Json{{"project", kCloudId}, {"revision", 1}, {"published", 0}});
+         },
          "Missing JSON property 'viewer'"},
-        {[&] { writeMarker(project(), Json{{"project", kCloudId}, {"revision", "1"}, {"published", 0}, {"viewer", false}}); },
+        {[&] {
+             writeMarker(project(),
+                         Json{{"project", kCloudId}, {"revision", "1"}, {"published", 0}, {"viewer", false}});
+         },
          "Expected integer"},
         {[&] { writeFile(marker, "{\"project\":"); }, "Expected decimal digits at byte 11"},
         {[&] { writeFile(marker, cloudMarker(kCloudId, 1, 0, false, std::string(4096, 'x')).dump()); },
@@ -230,11 +245,12 @@ TEST_F(ProjectReadTest, WorkingCopyStandsAtItsCanonicalPlace) {
         bool workingCopy;
     };
     const Case cases[] = {
-        {"Author", "1", false, true},     {"Author", "2", false, true},     {"Author", "3", false, true},
-        {"Author", "0", false, false},    {"Author", "03", false, false},   {"Author", "4", false, false},
-        {"Author", "+3", false, false},   {"Published", "3", true, true},   {"Published", "2", true, false},
-        {"Published", "3", false, false}, {"Author", "3", true, false},
-        {"Author", "99999999999999999999", false, false},
+        {"Author", "1", false, true},    {"Author", "2", false, true},
+        {"Author", "3", false, true},    {"Author", "0", false, false},
+        {"Author", "03", false, false},  {"Author", "4", false, false},
+        {"Author", "+3", false, false},  {"Published", "3", true, true},
+        {"Published", "2", true, false}, {"Published", "3", false, false},
+        {"Author", "3", true, false},    {"Author", "99999999999999999999", false, false},
     };
     for (const Case& c : cases) {
         const fs::path folder = cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, c.kind, c.folder);
@@ -279,7 +295,9 @@ TEST(CloudCopyEntry, JudgedByThePathAlone) {
         {Json{{"name", "no file"}}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(isCloudCopyEntry(c.entry), c.passes) << c.entry.dump();
-    EXPECT_EQ(failureOf([] { isCloudCopyEntry(Json{{"file", "/d/\xFF/Author/3/Game.korvelproj"}}); }),
+    EXPECT_EQ(failureOf([] {
+                  isCloudCopyEntry(Json{{"file", "/d/\xFF/Author/3/Game.korvelproj"}});
+              }),
               "Invalid UTF-8 path");
     EXPECT_EQ(failureOf([] { isCloudCopyEntry(Json{{"file", "/x"}, {"hidden", "yes"}}); }), "Expected boolean");
 }
@@ -309,7 +327,8 @@ TEST_F(ProjectReadTest, ModifiedIsTheNewestKeyFile) {
         writeProject(project(), "Orbit", c.format);
         writeFile(project() / c.newest, "");
         setWriteTime(project() / c.newest, 1000);
-        for (fs::path folder = (project() / c.newest).parent_path(); folder != project(); folder = folder.parent_path()) {
+        for (fs::path folder = (project() / c.newest).parent_path(); folder != project();
+             folder = folder.parent_path()) {
             setWriteTime(folder, 50);
         }
         setWriteTime(project() / "Game.korvelproj", 100);

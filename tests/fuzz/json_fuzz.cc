@@ -13,7 +13,8 @@ namespace {
 // written "0": the one value whose text changes in a second round.
 bool holdsNegativeZero(const korvel::Json& value) {
     switch (value.kind()) {
-        case korvel::Json::Kind::Number: return value.asNumber() == 0 && std::signbit(value.asNumber());
+        case korvel::Json::Kind::Number:
+            return value.asNumber() == 0 && std::signbit(value.asNumber());
         case korvel::Json::Kind::Array:
             for (const auto& element : value.asArray()) {
                 if (holdsNegativeZero(element)) return true;
@@ -24,7 +25,8 @@ bool holdsNegativeZero(const korvel::Json& value) {
                 if (holdsNegativeZero(member.second)) return true;
             }
             return false;
-        default: return false;
+        default:
+            return false;
     }
 }
 

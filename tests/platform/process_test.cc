@@ -36,8 +36,7 @@ struct ChildRun {
 };
 
 // Runs the child with its output in a pipe; returns what it wrote and its exit code.
-std::pair<std::string, int> runForOutput(std::vector<std::string> arguments,
-                                         const ProcessGroup* group = nullptr) {
+std::pair<std::string, int> runForOutput(std::vector<std::string> arguments, const ProcessGroup* group = nullptr) {
     Pipe pipe = makePipe();
     ChildRun run(std::move(arguments), pipe.write.get());
     Handle process = spawn(run.start, group);

@@ -229,7 +229,8 @@ TEST_F(HttpsCatalogTest, OnlyStatus200CountsAndRedirectsAreNeverFollowed) {
 TEST_F(HttpsCatalogTest, CertificatesAreAlwaysVerified) {
     korvel::testing::HttpsServer& stray = startServer({}, true);
     writeText(stray.root() / "c.json", "{}");
-    EXPECT_EQ(failureOf([&] { openCatalogStream(stray.url("/c.json"), {}, nullptr); }), "HTTPS runtime download failed");
+    EXPECT_EQ(failureOf([&] { openCatalogStream(stray.url("/c.json"), {}, nullptr); }),
+              "HTTPS runtime download failed");
     server.reset();
 
     korvel::testing::HttpsServer& trusted = startServer();
@@ -293,7 +294,8 @@ TEST_F(HttpsCatalogTest, StalledBodyTimesOutWithTheShortLimitsOfACancellableCall
 TEST_F(HttpsCatalogTest, SilentServerTimesOutWithTheShortLimitsOfACancellableCaller) {
     korvel::testing::HttpsServer& server = startServer({{"/c.json", "silent=1"}});
     std::atomic<bool> cancel{false};
-    EXPECT_EQ(failureOf([&] { openCatalogStream(server.url("/c.json"), {}, &cancel); }), "HTTPS runtime download failed");
+    EXPECT_EQ(failureOf([&] { openCatalogStream(server.url("/c.json"), {}, &cancel); }),
+              "HTTPS runtime download failed");
     EXPECT_EQ(server.requests().size(), 1u);
 }
 

@@ -52,10 +52,11 @@ TEST_F(EngineRenameTest, ABusyFolderIsRetriedForAboutASecond) {
 
 TEST_F(EngineRenameTest, ABusyVersionFolderNamesItsRunningPrograms) {
     const fs::path folder = root / "versions" / "1.4.0";
-    korvel::testing::makeEngineFolder(folder, {Program::Player}, korvel::Json{{"KorvelPlayer", korvel::Json{{"sleepMs", 60000}}}});
+    korvel::testing::makeEngineFolder(folder, {Program::Player},
+                                      korvel::Json{{"KorvelPlayer", korvel::Json{{"sleepMs", 60000}}}});
     korvel::Job job = korvel::Job::create();
-    const korvel::platform::Handle player = korvel::launchProcess(
-        {folder / "KorvelPlayer", folder, {}}, false, nullptr, korvel::CaptureStream::Output, {}, nullptr, &job);
+    const korvel::platform::Handle player = korvel::launchProcess({folder / "KorvelPlayer", folder, {}}, false, nullptr,
+                                                                  korvel::CaptureStream::Output, {}, nullptr, &job);
     const std::optional<std::string> output = busyRename(folder, root / "versions" / ".korvel-recovery-1.4.0-x");
     if (!output) GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(*output, "Korvel 1.4.0 is in use.\nQuit the game running in Korvel Player.\n");

@@ -26,7 +26,8 @@ protected:
         for (names::Program program : {names::Program::Editor, names::Program::Workspace}) {
             const std::string name(names::fileName(program));
             behaviour.member(name) = Json{{"sleepMs", 60000}};
-            files.push_back(Json{{"path", name}, {"source", (std::filesystem::path(KORVEL_TOOLS_DIR) / "engine" / name).string()}});
+            files.push_back(
+                Json{{"path", name}, {"source", (std::filesystem::path(KORVEL_TOOLS_DIR) / "engine" / name).string()}});
         }
         files.push_back(Json{{"path", "fake-engine.json"}, {"text", behaviour.dump()}});
         return Json{{"version", version}, {"files", std::move(files)}};

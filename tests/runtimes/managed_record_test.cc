@@ -19,7 +19,8 @@ class ManagedRecordTest : public korvel::testing::PackageTest {
 protected:
     // An engine unpacked and renamed into place, as an install leaves it.
     fs::path install(const std::string& version) {
-        const Release release = build(Json{{"version", version}, {"files", Json::Array{Json{{"path", "bin/tool"}, {"text", "x"}}}}});
+        const Release release =
+            build(Json{{"version", version}, {"files", Json::Array{Json{{"path", "bin/tool"}, {"text", "x"}}}}});
         StagingFolder staging = newStaging();
         const fs::path folder = versions() / version;
         fetchRuntimePackage(catalog(), release, staging, folder);
@@ -60,8 +61,9 @@ TEST_F(ManagedRecordTest, RecordEditsCountButItsLayoutDoesNot) {
     // Other white space and member order, same values.
     std::string reformatted = "{\n  \"sha256\": \"" + original.getString("sha256", "") + "\",\n  \"manifest\": ";
     const Json& manifest = original.at("manifest");
-    reformatted += "{\"version\": \"1.4.0\", \"format\": \"korvel-runtime-v1\", \"files\": " +
-                   Json(manifest.at("files")).dump() + "},\n";
+    reformatted +=
+        "{\"version\": \"1.4.0\", \"format\": \"korvel-runtime-v1\", \"files\": " + Json(manifest.at("files")).dump() +
+        "},\n";
     reformatted += "  \"format\": \"korvel-managed-v1\", \"directory\": \"" + folder.string() + "\"\n}\n";
     writeText(folder / kManagedRecordName, reformatted);
     EXPECT_TRUE(isManagedRuntime(folder));
@@ -75,7 +77,8 @@ TEST_F(ManagedRecordTest, RecordEditsCountButItsLayoutDoesNot) {
         {"format", [](Json& r) { r.member("format") = "korvel-managed-v2"; }, kNotManaged},
         {"directory", [](Json& r) { r.member("directory") = r.getString("directory", "") + "/"; }, kNotManaged},
         {"digest", [](Json& r) { r.member("sha256") = std::string(64, '0'); }, kNotManaged},
-        {"manifest value", [](Json& r) { r.at("manifest").at("files").asArray()[0].member("bytes") = 99; }, kNotManaged},
+        {"manifest value", [](Json& r) { r.at("manifest").at("files").asArray()[0].member("bytes") = 99; },
+         kNotManaged},
         {"manifest missing", [](Json& r) { r.asObject().erase("manifest"); }, "Missing JSON property 'manifest'"},
         {"manifest of another version",
          [](Json& r) {
@@ -98,9 +101,11 @@ TEST_F(ManagedRecordTest, RecordEditsCountButItsLayoutDoesNot) {
 TEST_F(ManagedRecordTest, MissingOrLinkedRecordsAndFolders) {
     const fs::path folder = install("1.4.0");
     fs::rename(folder / kManagedRecordName, root / "record.json");
-    EXPECT_EQ(failureOf([&] { readManagedManifest(folder); }), "Missing file: " + (folder / kManagedRecordName).string());
+    EXPECT_EQ(failureOf([&] { readManagedManifest(folder); }),
+              "Missing file: " + (folder / kManagedRecordName).string());
     fs::create_symlink(root / "record.json", folder / kManagedRecordName);
-    EXPECT_EQ(failureOf([&] { readManagedManifest(folder); }), "Linked path: " + (folder / kManagedRecordName).string());
+    EXPECT_EQ(failureOf([&] { readManagedManifest(folder); }),
+              "Linked path: " + (folder / kManagedRecordName).string());
     EXPECT_FALSE(isManagedRuntime(folder));
     EXPECT_EQ(failureOf([&] { readManagedManifest("relative/1.4.0"); }), "Expected an absolute local path");
     EXPECT_FALSE(isManagedRuntime(versions() / "9.9.9"));

@@ -87,8 +87,9 @@ TEST_F(ReleaseCatalogTest, EngineReleaseFailures) {
     for (const Case& c : cases) {
         EXPECT_EQ(failureOf([&] { parseReleaseCatalog(writeRaw(c.text), nullptr); }), c.message) << c.text;
     }
-    EXPECT_EQ(failureOf([&] { parseReleaseCatalog(writeRaw("{\"format\":" + std::string(1048576, ' ') + "1}"), nullptr); }),
-              "Oversized runtime metadata");
+    EXPECT_EQ(
+        failureOf([&] { parseReleaseCatalog(writeRaw("{\"format\":" + std::string(1048576, ' ') + "1}"), nullptr); }),
+        "Oversized runtime metadata");
 }
 
 TEST_F(ReleaseCatalogTest, HubRelease) {
@@ -206,7 +207,8 @@ TEST_F(OfficialCatalogTest, EveryReleaseMustBelongToTheOfficialChannel) {
               "Engine release does not match the official channel");
 
     Json withHub = catalogOf({});
-    withHub.member("hub") = Json{{"version", "0.5.0-preview.1"}, {"channel", "preview"}, {"bytes", 9}, {"sha256", kDigest}};
+    withHub.member("hub") =
+        Json{{"version", "0.5.0-preview.1"}, {"channel", "preview"}, {"bytes", 9}, {"sha256", kDigest}};
     publish("downloads/catalog.json", withHub);
     EXPECT_EQ(failureOf([&] { parseHubRelease(officialCatalog("stable"), nullptr, "preview"); }),
               "Invalid Hub release metadata");

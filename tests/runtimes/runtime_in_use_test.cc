@@ -18,8 +18,8 @@ protected:
     // Starts the program of the folder sleeping; the job ends it with the test.
     void run(const std::filesystem::path& folder, Program program) {
         korvel::LaunchCommand command{folder / std::string(korvel::names::fileName(program)), folder, {}};
-        handles.push_back(korvel::launchProcess(command, false, nullptr, korvel::CaptureStream::Output, {},
-                                                nullptr, &job));
+        handles.push_back(
+            korvel::launchProcess(command, false, nullptr, korvel::CaptureStream::Output, {}, nullptr, &job));
     }
     static korvel::Json sleeping() {
         korvel::Json behaviour;
@@ -51,8 +51,9 @@ TEST_F(RuntimeUsers, NamesEachKindOfRunningProgramInOrder) {
     run(folder, Program::Workspace);
     run(folder, Program::Editor);
     run(folder, Program::Editor);
-    EXPECT_EQ(inUse(folder), "Korvel 1.4.0 is in use.\nClose Korvel Editor.\n"
-                             "Disconnect the MCP workspace or finish the CLI command.");
+    EXPECT_EQ(inUse(folder),
+              "Korvel 1.4.0 is in use.\nClose Korvel Editor.\n"
+              "Disconnect the MCP workspace or finish the CLI command.");
     try {
         hub::findRuntimeUsers(root / "versions/../versions/1.4.0/");
         FAIL();

@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using korvel::Json;
 using korvel::testing::failureOf;
-using korvel::testing::kNoFailure;
 using korvel::testing::kLayout;
+using korvel::testing::kNoFailure;
 using korvel::testing::preview;
 using korvel::testing::recentList;
 using korvel::testing::screenshot;
@@ -77,8 +77,8 @@ TEST_F(RuntimeInspectionTest, KeepsTheEditorsOwnFilesOpen) {
     EXPECT_EQ(inspection.kept.size(), 3u);
     ASSERT_EQ(inspection.screenshots.size(), 1u);
     EXPECT_EQ(inspection.screenshots.begin()->first, fs::path("Shot-1234567890123.png"));
-    EXPECT_EQ(inspection.restore, (std::map<fs::path, std::string>{{"recent.txt", recentList(8)},
-                                                                    {"studio.layout", kLayout}}));
+    EXPECT_EQ(inspection.restore,
+              (std::map<fs::path, std::string>{{"recent.txt", recentList(8)}, {"studio.layout", kLayout}}));
     EXPECT_EQ(manifest.folders, (std::set<fs::path>{"Cache", "Cache/Previews", "bin", "shaders"}));
 }
 
@@ -95,8 +95,8 @@ TEST_F(RuntimeInspectionTest, OnlyExactEditorFormatsAreRecognised) {
     };
     const Case cases[] = {
         {"studio.layout", kLayout, kNoFailure},
-        {"studio.layout", "korvel-workspace 3\nviewport \nguides 1 \ncollisions 1 \nlibrary 1 \ncollaboration 1 0 0 0\n",
-         kNoFailure},
+        {"studio.layout",
+         "korvel-workspace 3\nviewport \nguides 1 \ncollisions 1 \nlibrary 1 \ncollaboration 1 0 0 0\n", kNoFailure},
         {"studio.layout", kLayout.substr(0, kLayout.size() - 6) + "1 2 1\n", unrecognized("studio.layout")},
         {"studio.layout", kLayout.substr(0, kLayout.size() - 1) + "\r\n", unrecognized("studio.layout")},
         {"studio.layout",
@@ -151,8 +151,8 @@ TEST_F(RuntimeInspectionTest, ForeignFoldersLinksAndChangedFiles) {
         {"folder inside the cache", [&] { fs::create_directories(folder / "Cache" / "Other"); },
          "Unrecognized folder: Cache/Other. Move it out of the installation first.",
          [&] { fs::remove_all(folder / "Cache"); }},
-        {"linked file", [&] { fs::create_symlink(tool, folder / "link"); }, "Linked path: " + (folder / "link").string(),
-         [&] { fs::remove(folder / "link"); }},
+        {"linked file", [&] { fs::create_symlink(tool, folder / "link"); },
+         "Linked path: " + (folder / "link").string(), [&] { fs::remove(folder / "link"); }},
         {"linked folder", [&] { fs::create_directory_symlink(folder / "bin", folder / "shaders" / "bin"); },
          "Linked path: " + (folder / "shaders" / "bin").string(), [&] { fs::remove(folder / "shaders" / "bin"); }},
         {"read-only listed file", [&] { fs::permissions(tool, fs::perms::owner_write, fs::perm_options::remove); },

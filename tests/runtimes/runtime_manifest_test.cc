@@ -19,8 +19,8 @@ TEST(RuntimeManifest, EntryCountAndRequiredFiles) {
             files.push_back(Json{{"path", required}, {"bytes", 1}, {"sha256", std::string(64, 'a')}});
         }
         while (files.size() < entries) {
-            files.push_back(Json{{"path", "f/" + std::to_string(files.size())}, {"bytes", 0},
-                                 {"sha256", std::string(64, 'a')}});
+            files.push_back(
+                Json{{"path", "f/" + std::to_string(files.size())}, {"bytes", 0}, {"sha256", std::string(64, 'a')}});
         }
         return Json{{"files", std::move(files)}, {"format", "korvel-runtime-v1"}, {"version", "1.4.0"}};
     };
@@ -31,7 +31,9 @@ TEST(RuntimeManifest, EntryCountAndRequiredFiles) {
     EXPECT_EQ(failureOf([&] { parseRuntimeManifest(manifestWith(65537), "1.4.0"); }),
               "Incorrect runtime package or version");
     EXPECT_EQ(failureOf([&] { parseRuntimeManifest(manifestWith(7), "1.4"); }), "Incorrect runtime package or version");
-    EXPECT_EQ(failureOf([&] { parseRuntimeManifest(Json{{"format", "korvel-runtime-v1"}, {"version", "1.4.0"}}, "1.4.0"); }),
+    EXPECT_EQ(failureOf([&] {
+                  parseRuntimeManifest(Json{{"format", "korvel-runtime-v1"}, {"version", "1.4.0"}}, "1.4.0");
+              }),
               "Missing JSON property 'files'");
 
     Json tooLarge = manifestWith(7);
@@ -41,8 +43,10 @@ TEST(RuntimeManifest, EntryCountAndRequiredFiles) {
     EXPECT_EQ(failureOf([&] { parseRuntimeManifest(tooLarge, "1.4.0"); }), "Invalid or duplicate runtime entry");
 
     Json nonAscii = manifestWith(7);
-    nonAscii.at("files").asArray().push_back(Json{{"path", "\xC3\x84/x"}, {"bytes", 0}, {"sha256", std::string(64, 'a')}});
-    nonAscii.at("files").asArray().push_back(Json{{"path", "\xC3\xA4/X"}, {"bytes", 0}, {"sha256", std::string(64, 'a')}});
+    nonAscii.at("files").asArray().push_back(
+        Json{{"path", "\xC3\x84/x"}, {"bytes", 0}, {"sha256", std::string(64, 'a')}});
+    nonAscii.at("files").asArray().push_back(
+        Json{{"path", "\xC3\xA4/X"}, {"bytes", 0}, {"sha256", std::string(64, 'a')}});
     EXPECT_EQ(failureOf([&] { parseRuntimeManifest(nonAscii, "1.4.0"); }), "Invalid or duplicate runtime entry");
 }
 

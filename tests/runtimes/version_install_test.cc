@@ -63,7 +63,8 @@ TEST_F(VersionInstallTest, RefusesBeforeAnyDownload) {
     const Case cases[] = {
         {"invalid version", [] {}, "1.4", false, "Invalid Korvel version"},
         {"not listed", [] {}, "1.4.1", false, "Version is not in this runtime catalog"},
-        {"empty folder", [&] { fs::create_directory(target("1.4.0")); }, "1.4.0", false, "Version folder already exists"},
+        {"empty folder", [&] { fs::create_directory(target("1.4.0")); }, "1.4.0", false,
+         "Version folder already exists"},
         {"stray file", [&] { writeText(target("1.4.0"), "x"); }, "1.4.0", false, "Version folder already exists"},
         {"link", [&] { fs::create_directory_symlink(root, target("1.4.0")); }, "1.4.0", false,
          "Linked path: " + target("1.4.0").string()},
@@ -93,7 +94,8 @@ TEST_F(VersionInstallTest, PackageThatFailsVerificationLeavesNothing) {
     Json package = enginePackage("1.4.0", {Json{{"path", "bin/tool"}, {"text", "tool body"}}});
     package.member("flip") = Json{{"path", "bin/tool"}, {"offset", 2}};
     publish({package});
-    EXPECT_EQ(failureOf([&] { installVersion(catalog(), "1.4.0", versions(), false); }), "Invalid SHA-256 for bin/tool");
+    EXPECT_EQ(failureOf([&] { installVersion(catalog(), "1.4.0", versions(), false); }),
+              "Invalid SHA-256 for bin/tool");
     EXPECT_EQ(versionsSnapshot(), korvel::testing::FolderSnapshot());
 }
 
@@ -122,7 +124,9 @@ TEST_F(VersionInstallTest, RepairKeepsAnOldCopyThatHoldsMoreThanItsEngine) {
     const Case cases[] = {
         {"user file", [](const fs::path& old) { writeText(old / "notes.txt", "mine"); }, {}, ""},
         {"changed engine file", [](const fs::path& old) { writeText(old / "KorvelLsp", "patched"); }, {}, ""},
-        {"packaged recent list", [](const fs::path&) {}, {Json{{"path", "recent.txt"}, {"text", "/p/Game.korvelproj\n"}}},
+        {"packaged recent list",
+         [](const fs::path&) {},
+         {Json{{"path", "recent.txt"}, {"text", "/p/Game.korvelproj\n"}}},
          "/p/Game.korvelproj\n"},
     };
     for (const Case& test : cases) {

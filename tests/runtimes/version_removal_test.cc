@@ -50,8 +50,9 @@ TEST_F(VersionRemovalTest, RunningProgramsOfTheVersionStopIt) {
         EXPECT_STREQ(error.what(), "Korvel 1.4.0 is in use.\nClose Korvel Editor.");
     }
     run(target("1.4.0"), Program::Workspace);
-    EXPECT_EQ(removal(), "Korvel 1.4.0 is in use.\nClose Korvel Editor.\n"
-                         "Disconnect the MCP workspace or finish the CLI command.");
+    EXPECT_EQ(removal(),
+              "Korvel 1.4.0 is in use.\nClose Korvel Editor.\n"
+              "Disconnect the MCP workspace or finish the CLI command.");
     EXPECT_EQ(versionsSnapshot(), before);
 }
 

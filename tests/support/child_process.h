@@ -14,9 +14,7 @@
 
 namespace korvel::testing {
 
-inline std::filesystem::path toolPath(const char* name) {
-    return std::filesystem::path(KORVEL_TOOLS_DIR) / name;
-}
+inline std::filesystem::path toolPath(const char* name) { return std::filesystem::path(KORVEL_TOOLS_DIR) / name; }
 
 // Reads up to the next newline (left out), blocking.
 inline std::string readLine(int descriptor) {

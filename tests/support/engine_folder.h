@@ -38,8 +38,8 @@ inline void makeReadyEngine(const std::filesystem::path& folder, const Json& des
 inline void makeRunnableEngine(const std::filesystem::path& folder, const std::string& version,
                                const Json& behaviour = Json()) {
     makeReadyEngine(folder, Json{{"version", version}, {"channel", "stable"}});
-    makeEngineFolder(folder, {names::Program::Editor, names::Program::Player, names::Program::Lsp,
-                              names::Program::Workspace},
+    makeEngineFolder(folder,
+                     {names::Program::Editor, names::Program::Player, names::Program::Lsp, names::Program::Workspace},
                      behaviour);
 }
 

@@ -21,10 +21,10 @@
 namespace korvel::testing {
 
 struct TestCertificates {
-    std::filesystem::path ca;          // the trust store the client is given
-    std::filesystem::path cert;        // for 127.0.0.1, localhost and the release host
+    std::filesystem::path ca;    // the trust store the client is given
+    std::filesystem::path cert;  // for 127.0.0.1, localhost and the release host
     std::filesystem::path key;
-    std::filesystem::path strayCert;   // signed by the same CA for another name only
+    std::filesystem::path strayCert;  // signed by the same CA for another name only
     std::filesystem::path strayKey;
 };
 
@@ -38,29 +38,27 @@ inline std::filesystem::path opensslProgram() {
 }
 
 inline void runOpenssl(const std::filesystem::path& folder, std::vector<std::string> args) {
-    const ProcessOutput result = runCaptured({opensslProgram(), folder, std::move(args)}, CaptureStream::Error,
-                                             65536, {}, 60000);
+    const ProcessOutput result =
+        runCaptured({opensslProgram(), folder, std::move(args)}, CaptureStream::Error, 65536, {}, 60000);
     if (result.exitCode != 0) throw std::runtime_error("openssl failed: " + result.output);
 }
 
 inline void signServerCertificate(const std::filesystem::path& folder, const std::string& name,
                                   const std::string& altNames) {
-    std::ofstream(folder / (name + ".ext")) << "subjectAltName=" << altNames
-                                            << "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
+    std::ofstream(folder / (name + ".ext"))
+        << "subjectAltName=" << altNames << "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
     runOpenssl(folder, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                         name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name});
-    runOpenssl(folder, {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-set_serial",
-                        "2", "-days", "2", "-extfile", name + ".ext", "-out", name + ".pem"});
+    runOpenssl(folder, {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-set_serial", "2",
+                        "-days", "2", "-extfile", name + ".ext", "-out", name + ".pem"});
 }
 
 inline TestCertificates makeCertificates(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     runOpenssl(folder, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                        "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Korvel Test CA",
-                        "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                        "keyUsage=critical,keyCertSign,cRLSign"});
-    signServerCertificate(folder, "server",
-                          "IP:127.0.0.1,DNS:localhost,DNS:" + std::string(hub::kReleaseHost));
+                        "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Korvel Test CA", "-addext",
+                        "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
+    signServerCertificate(folder, "server", "IP:127.0.0.1,DNS:localhost,DNS:" + std::string(hub::kReleaseHost));
     signServerCertificate(folder, "stray", "DNS:stray.invalid");
     return {folder / "ca.pem", folder / "server.pem", folder / "server.key", folder / "stray.pem",
             folder / "stray.key"};
@@ -76,8 +74,9 @@ public:
         : root_(folder / "root"), log_(folder / "requests.log"), job_(Job::create()) {
         std::filesystem::create_directories(root_);
         std::vector<std::string> args = {"--cert", (stray ? certificates.strayCert : certificates.cert).string(),
-                                         "--key", (stray ? certificates.strayKey : certificates.key).string(),
-                                         "--root", root_.string(), "--log", log_.string()};
+                                         "--key",  (stray ? certificates.strayKey : certificates.key).string(),
+                                         "--root", root_.string(),
+                                         "--log",  log_.string()};
         for (const auto& [target, setting] : rules) {
             args.insert(args.end(), {"--rule", target, setting});
         }

@@ -65,7 +65,8 @@ public:
             if (!WIFSTOPPED(status) || WSTOPSIG(status) != (SIGTRAP | 0x80)) continue;
             __ptrace_syscall_info info{};
             ::ptrace(PTRACE_GET_SYSCALL_INFO, pid_, reinterpret_cast<void*>(sizeof info), &info);
-            if (info.op == PTRACE_SYSCALL_INFO_ENTRY && matches(call, info.entry.nr, info.entry.args, text)) return true;
+            if (info.op == PTRACE_SYSCALL_INFO_ENTRY && matches(call, info.entry.nr, info.entry.args, text))
+                return true;
         }
         return false;
     }
@@ -104,7 +105,8 @@ private:
     bool matches(TrapCall call, std::uint64_t nr, const std::uint64_t* args, const std::string& text) const {
         switch (call) {
             case TrapCall::Create:
-                if (nr == SYS_openat && (args[2] & O_CREAT) != 0) return pathAt(args[1]).find(text) != std::string::npos;
+                if (nr == SYS_openat && (args[2] & O_CREAT) != 0)
+                    return pathAt(args[1]).find(text) != std::string::npos;
                 if (nr == SYS_mkdirat) return pathAt(args[1]).find(text) != std::string::npos;
                 if (nr == SYS_mkdir) return pathAt(args[0]).find(text) != std::string::npos;
                 return false;
