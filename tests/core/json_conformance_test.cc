@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::filesystem::path kSuite = std::filesystem::path(KORVEL_CONFORMANCE_DIR) / "json-test-suite/test_parsing";
+const std::filesystem::path kSuite = std::filesystem::path(KORVEL_TEST_DATA_DIR) / "json-test-suite/test_parsing";
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
