@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/existing_part.h"
 #include "core/file_checks.h"
 #include "core/json.h"
 #include "core/storage_names.h"
@@ -25,32 +26,33 @@ bool isPortableName(std::string_view name) {
            name.find_first_of(":*?\"<>|\r\n\\") == std::string_view::npos;
 }
 
-// Links above the folder (such as /home pointing elsewhere) are resolved once here; the caller
-// then refuses any link that remains.
-fs::path resolveExistingPart(const fs::path& path) {
-    std::error_code error;
-    fs::path resolved = fs::weakly_canonical(path, error);
-    if (error) {
-        throw std::runtime_error("Cannot access Hub storage: " + korvel::toUtf8(path));
+// Links up to a folder the user gives (such as /home pointing elsewhere) are resolved once,
+// where it enters; a link that leads nowhere is reported as the walk below reports a link.
+fs::path resolvedRoot(const fs::path& path) {
+    const ResolvedPath resolved = resolveExistingPart(path);
+    if (resolved.stop != ResolvedPath::Stop::None) {
+        checkOrdinaryPath(resolved.path, true);
+        throw std::runtime_error("Cannot access Hub storage: " + korvel::toUtf8(resolved.path));
     }
-    return resolved;
+    return resolved.path;
 }
 
-// The path resolved, on a local drive, and every folder of it that exists an ordinary folder.
-fs::path checkedLocalFolder(const fs::path& path) {
-    const fs::path resolved = resolveExistingPart(path);
-    if (!korvel::platform::isOnLocalDrive(resolved)) {
+// On a local drive, and every folder of it that exists an ordinary folder; with resolve set, the
+// links of its existing part are resolved first.
+fs::path checkedLocalFolder(const fs::path& path, bool resolve) {
+    const fs::path folder = resolve ? resolvedRoot(path) : path;
+    if (!korvel::platform::isOnLocalDrive(folder)) {
         throw std::runtime_error("Hub storage requires an available local drive");
     }
-    fs::path prefix = resolved.root_path();
-    for (const fs::path& component : resolved.relative_path()) {
+    fs::path prefix = folder.root_path();
+    for (const fs::path& component : folder.relative_path()) {
         prefix /= component;
         checkOrdinaryPath(prefix, true);
     }
-    return resolved;
+    return folder;
 }
 
-fs::path belowRoot(const fs::path& path) {
+fs::path belowRoot(const fs::path& path, bool resolve) {
     fs::path result = "/";
     for (const fs::path& component : path.relative_path()) {
         const std::string& name = component.native();
@@ -59,7 +61,7 @@ fs::path belowRoot(const fs::path& path) {
         }
         if (!isPortableName(name)) {
             // What comes before the bad name is checked first, as a walk in order would.
-            checkedLocalFolder(result);
+            checkedLocalFolder(result, resolve);
             throw std::runtime_error("Invalid Hub storage folder");
         }
         result /= component;
@@ -70,25 +72,35 @@ fs::path belowRoot(const fs::path& path) {
     return result;
 }
 
-}  // namespace
-
-fs::path validateHubFolder(const fs::path& path) {
+fs::path checkedHubFolder(const fs::path& path, bool resolve) {
     if (!path.is_absolute() || !path.has_relative_path()) {
         throw std::runtime_error("Use an absolute local folder for Hub storage");
     }
-    const fs::path resolved = checkedLocalFolder(belowRoot(path));
-    if (!resolved.has_relative_path()) {
+    const fs::path folder = checkedLocalFolder(belowRoot(path, resolve), resolve);
+    if (!folder.has_relative_path()) {
         throw std::runtime_error("Choose a folder below the drive root");
     }
-    return resolved;
+    return folder;
 }
 
-fs::path defaultHubHome() {
+fs::path dataFolder() {
     const std::optional<fs::path> data = korvel::platform::dataHome();
     if (!data) {
         throw std::runtime_error("Cannot find local application data");
     }
-    return validateHubFolder(*data / "Korvel" / "Hub");
+    return *data;
+}
+
+fs::path storageFolderIn(const fs::path& data) { return data / "Korvel" / "Hub"; }
+
+}  // namespace
+
+fs::path validateHubFolder(const fs::path& path) { return checkedHubFolder(path, true); }
+
+fs::path defaultHubHome() {
+    // The data folder is where the default storage folder enters; Korvel and Hub lie below it.
+    const fs::path data = dataFolder();
+    return checkedHubFolder(storageFolderIn(data.is_absolute() ? resolvedRoot(data) : data), false);
 }
 
 bool hubHomeOverridden() {
@@ -120,6 +132,6 @@ fs::path hubHome() {
     throw std::runtime_error("Hub storage is unavailable. Reconnect it or run korvel storage --default");
 }
 
-fs::path editorDir(const fs::path& home) { return validateHubFolder(home / kEditorFolderName); }
+fs::path editorDir(const fs::path& home) { return checkedHubFolder(home / kEditorFolderName, false); }
 
 }  // namespace hub

@@ -5,7 +5,8 @@
 
 namespace hub {
 
-// Korvel/Hub under the user's data folder, validated.
+// Korvel/Hub under the user's data folder, validated: links up to the data folder are resolved,
+// links below it refused.
 std::filesystem::path defaultHubHome();
 
 // KORVEL_HUB_HOME when set, else the folder named by HubStorage.json beside the default home,
@@ -20,7 +21,8 @@ bool hubHomeOverridden();
 // folders are allowed and nothing is created.
 std::filesystem::path validateHubFolder(const std::filesystem::path& path);
 
-// The editor's own folder inside a storage folder, validated.
+// The editor's own folder inside a storage folder, validated; being below the storage folder, it
+// and the storage folder's path must hold no link.
 std::filesystem::path editorDir(const std::filesystem::path& home);
 
 }  // namespace hub

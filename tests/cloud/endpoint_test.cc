@@ -153,6 +153,17 @@ TEST_F(CloudSetting, RefusesASettingsFolderThatIsNotAPlainFolder) {
     EXPECT_EQ(failureOf([] { korvel::cloud::serverUrl(); }), message);
 }
 
+TEST_F(CloudSetting, ALinkedDataFolderIsFollowedAndOnlyItself) {
+    std::filesystem::create_directory_symlink(root / "data", root / "linked-data");
+    ::setenv("XDG_DATA_HOME", (root / "linked-data").c_str(), 1);
+    korvel::cloud::setServer("https://cloud.example.com");
+    EXPECT_EQ(readText(settingFile()), "https://cloud.example.com");
+    EXPECT_EQ(korvel::cloud::serverUrl(), "https://cloud.example.com");
+    std::filesystem::rename(root / "data/Korvel", root / "Korvel");
+    std::filesystem::create_directory_symlink(root / "Korvel", root / "data/Korvel");
+    EXPECT_EQ(failureOf([] { korvel::cloud::serverUrl(); }), "Invalid Korvel settings directory");
+}
+
 TEST_F(CloudSetting, EnvironmentOverridesTheSetting) {
     writeText(settingFile(), "corrupt setting");
     ::setenv("KORVEL_CLOUD_URL", "https://env.example.com/", 1);

@@ -20,6 +20,9 @@ TEST_F(HubHomeTest, ValidatesAndNormalisesFolders) {
     fs::create_directories(root / "real" / "sub");
     fs::create_symlink(root / "real", root / "linked");
     fs::create_symlink(root / "nowhere", root / "dangling");
+    fs::create_directory_symlink(root / "round", root / "loop");
+    fs::create_directory_symlink(root / "loop", root / "round");
+    fs::create_directory_symlink(root / "real" / "loop", root / "real" / "loop");
     const std::string r = root.string();
     struct Case {
         std::string path;
@@ -47,6 +50,9 @@ TEST_F(HubHomeTest, ValidatesAndNormalisesFolders) {
         {r + "/dangling/a:b", "Expected an ordinary local folder: " + r + "/dangling"},
         // Links above the folder are resolved where the folder enters the hub.
         {r + "/linked/sub/Hub", r + "/real/sub/Hub"},
+        // A link that resolves nowhere is named as the first link the walk meets.
+        {r + "/loop/Hub", "Expected an ordinary local folder: " + r + "/loop"},
+        {r + "/linked/loop/Hub", "Expected an ordinary local folder: " + r + "/real/loop"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(outcomeOf([&] { return validateHubFolder(c.path); }), c.outcome) << c.path;
@@ -62,6 +68,40 @@ TEST_F(HubHomeTest, DefaultHomeIsUnderTheDataFolder) {
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("HOME");
     EXPECT_EQ(outcomeOf(defaultHubHome), "Cannot find local application data");
+}
+
+TEST_F(HubHomeTest, LinksAreResolvedOnlyWhereAStorageFolderEnters) {
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "data", root / "linked-data");
+    fs::create_directory_symlink(root / "store", root / "linked-store");
+    ::setenv("XDG_DATA_HOME", (root / "linked-data").c_str(), 1);
+    EXPECT_EQ(defaultHubHome(), defaultHome());
+    EXPECT_EQ(hubHome(), defaultHome());
+
+    // The editor's folder lies below the storage folder: a link there is refused, not followed.
+    fs::create_directories(defaultHome());
+    fs::create_directory_symlink(root / "elsewhere", defaultHome() / "Editor");
+    EXPECT_EQ(outcomeOf([&] { return editorDir(hubHome()); }),
+              "Expected an ordinary local folder: " + (defaultHome() / "Editor").string());
+    fs::create_directories(root / "store");
+    ::setenv("KORVEL_HUB_HOME", (root / "linked-store").c_str(), 1);
+    EXPECT_EQ(hubHome(), root / "store");
+    fs::create_directory_symlink(root / "elsewhere", root / "store" / "Editor");
+    EXPECT_EQ(outcomeOf([&] { return editorDir(hubHome()); }),
+              "Expected an ordinary local folder: " + (root / "store" / "Editor").string());
+    ::unsetenv("KORVEL_HUB_HOME");
+
+    // Korvel and Korvel/Hub lie below the data folder.
+    fs::remove(defaultHome() / "Editor");
+    fs::rename(defaultHome(), root / "elsewhere" / "Hub");
+    fs::create_directory_symlink(root / "elsewhere" / "Hub", defaultHome());
+    const std::string linkedHub = "Expected an ordinary local folder: " + defaultHome().string();
+    EXPECT_EQ(outcomeOf(defaultHubHome), linkedHub);
+    EXPECT_EQ(outcomeOf(hubHome), linkedHub);
+    fs::remove(defaultHome());
+    fs::rename(defaultHome().parent_path(), root / "elsewhere" / "Korvel");
+    fs::create_directory_symlink(root / "elsewhere" / "Korvel", defaultHome().parent_path());
+    EXPECT_EQ(outcomeOf(hubHome), "Expected an ordinary local folder: " + defaultHome().parent_path().string());
 }
 
 TEST_F(HubHomeTest, EnvironmentOverridesEverything) {

@@ -175,6 +175,15 @@ TEST_F(ProjectListTest, MalformedHistoryFailsTheListing) {
     EXPECT_TRUE(hub().projects().empty());
 }
 
+TEST_F(ProjectListTest, AnEditorFolderThatIsALinkEndsItsSourceQuietly) {
+    writeSettings(Json::Array{});
+    const fs::path orbit = writeProject(root / "elsewhere" / "Projects" / "Orbit", "Orbit");
+    writeFile(root / "elsewhere" / "recent.txt", orbit.string());
+    fs::create_directories(home());
+    fs::create_directory_symlink(root / "elsewhere", editor());
+    EXPECT_TRUE(hub().projects().empty());
+}
+
 TEST_F(ProjectListTest, TrackingRecordsAtTheFrontAndCarriesMarksOver) {
     const fs::path orbit = project("Orbit", 100);
     const fs::path comet = project("Comet", 100);
@@ -219,10 +228,11 @@ TEST_F(ProjectListTest, ForgettingNeedsNoProjectOnDisk) {
 
 class CloudCopiesTest : public ProjectListTest {
 protected:
-    // An author's working copy at the given revision folder of a marker at that revision.
-    fs::path authorCopy(std::int64_t revision, std::int64_t modified) const {
-        const fs::path folder =
-            cloudCopyFolder(root / "data", kCloudOrigin, kCloudId, "Author", std::to_string(revision));
+    // An author's working copy at the given revision folder of a marker at that revision, under
+    // the data folder as spelled (the real one unless given).
+    fs::path authorCopy(std::int64_t revision, std::int64_t modified, fs::path data = {}) const {
+        const fs::path folder = cloudCopyFolder(data.empty() ? root / "data" : data, kCloudOrigin, kCloudId, "Author",
+                                                std::to_string(revision));
         const fs::path manifest = writeProject(folder, "Copy " + std::to_string(revision));
         writeMarker(folder, cloudMarker(kCloudId, revision, 0, false, kCloudOrigin));
         setWriteTime(manifest, modified);

@@ -234,6 +234,19 @@ TEST_F(RuntimeInspectionTest, ScreenshotsMoveToTheEditorFolderWithoutReplacingAn
     EXPECT_FALSE(fs::exists(folder / "Shot-2222222222222.png"));
 }
 
+TEST_F(RuntimeInspectionTest, ScreenshotsAreNotMovedThroughALinkedEditorFolder) {
+    const fs::path home = root / "storage";
+    fs::create_directories(home);
+    fs::create_directories(root / "elsewhere");
+    fs::create_directory_symlink(root / "elsewhere", home / "Editor");
+    writeText(folder / "Shot-1111111111111.png", screenshot(60));
+    RuntimeInspection inspection = inspectRuntime(folder, manifest);
+    EXPECT_EQ(failureOf([&] { moveScreenshots(inspection, home); }),
+              "Expected an ordinary local folder: " + (home / "Editor").string());
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    EXPECT_TRUE(fs::exists(folder / "Shot-1111111111111.png"));
+}
+
 TEST_F(RuntimeInspectionTest, ScreenshotThatCannotMoveToAnotherFileSystem) {
     std::string pattern = "/dev/shm/korvel-test-XXXXXX";
     struct stat shm {};
