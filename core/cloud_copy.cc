@@ -42,9 +42,11 @@ bool Project::isCloudWorkingCopy() const {
     if (folderRevision < 1 || folderRevision > revision || (kind == kPublishedFolder && folderRevision != revision)) {
         return false;
     }
-    // The editor checks Cloud projects out beside the default storage folder, whichever is in force.
-    const std::string key = korvel::sha256Hex(endpoint + "\n" + cloudId);
-    return kindDir == defaultHubHome().parent_path() / "Projects" / key / kind;
+    // The editor checks Cloud projects out beside the default storage folder, whichever is in force,
+    // through the data folder as spelled or as resolved.
+    const fs::path checkouts = fs::path("Projects") / korvel::sha256Hex(endpoint + "\n" + cloudId) / kind;
+    return kindDir == defaultHubHome().parent_path() / checkouts ||
+           kindDir == spelledDefaultHubHome().parent_path() / checkouts;
 }
 
 bool isCloudCopyEntry(const korvel::Json& entry) {

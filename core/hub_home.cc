@@ -9,6 +9,7 @@
 #include "core/existing_part.h"
 #include "core/file_checks.h"
 #include "core/json.h"
+#include "core/normalize_path.h"
 #include "core/storage_names.h"
 #include "core/text.h"
 #include "platform/paths.h"
@@ -102,6 +103,8 @@ fs::path defaultHubHome() {
     const fs::path data = dataFolder();
     return checkedHubFolder(storageFolderIn(data.is_absolute() ? resolvedRoot(data) : data), false);
 }
+
+fs::path spelledDefaultHubHome() { return lexicalPath(storageFolderIn(dataFolder())); }
 
 bool hubHomeOverridden() {
     const char* value = std::getenv("KORVEL_HUB_HOME");

@@ -9,6 +9,10 @@ namespace hub {
 // links below it refused.
 std::filesystem::path defaultHubHome();
 
+// The default storage folder as the data folder is spelled, links unresolved and unchecked; for
+// recognising paths that others wrote through that spelling.
+std::filesystem::path spelledDefaultHubHome();
+
 // KORVEL_HUB_HOME when set, else the folder named by HubStorage.json beside the default home,
 // else the default home.
 std::filesystem::path hubHome();

@@ -276,6 +276,30 @@ TEST_F(CloudCopiesTest, NewerAuthorCopySupersedesTheOlderOne) {
     EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Copy 3"}));
 }
 
+TEST_F(CloudCopiesTest, CopiesAreKnownInEitherSpellingOfALinkedDataFolder) {
+    fs::create_directory_symlink(root / "data", root / "linked-data");
+    fs::create_directory_symlink(root / "data", root / "other-link");
+    ::setenv("XDG_DATA_HOME", (root / "linked-data").c_str(), 1);
+    struct Case {
+        fs::path spelling;
+        bool known;
+    };
+    const Case cases[] = {{root / "linked-data", true}, {root / "data", true}, {root / "other-link", false}};
+    for (const Case& c : cases) {
+        const fs::path older = authorCopy(2, 900, c.spelling);
+        const fs::path newer = authorCopy(3, 100, c.spelling);
+        writeSettings(Json::Array{entry(older), entry(newer)});
+        Hub model = hub();
+        const std::vector<std::string> listed =
+            c.known ? std::vector<std::string>{"Copy 3"} : std::vector<std::string>{"Copy 2", "Copy 3"};
+        EXPECT_EQ(names(model.projects()), listed) << c.spelling;
+        model.update([](Json&) {});
+        const std::vector<std::string> kept = c.known ? std::vector<std::string>{newer.string()}
+                                                      : std::vector<std::string>{older.string(), newer.string()};
+        EXPECT_EQ(historyFiles(), kept) << c.spelling;
+    }
+}
+
 TEST_F(CloudCopiesTest, PlainFolderBeatsAWorkingCopyAndIsNeverDropped) {
     const fs::path plain = plainFolder(3, true, 100);
     const fs::path copy = publishedCopy(3, 900);
