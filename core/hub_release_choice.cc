@@ -1,6 +1,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/existing_part.h"
 #include "core/hub.h"
 #include "core/normalize_path.h"
 #include "core/release_server.h"
@@ -27,7 +28,15 @@ std::string localCatalog(std::string_view location) {
     if (location.find("://") != std::string_view::npos) {
         throw std::runtime_error("Use HTTPS or a local catalog file");
     }
-    const fs::path file = normalizePath(korvel::fromUtf8(location));
+    const fs::path given = normalizePath(korvel::fromUtf8(location));
+    // The catalog's folder enters here, so links up to it are resolved once; the catalog reader
+    // refuses any link below, the file itself included.
+    const ResolvedPath folder = resolveExistingPart(given.parent_path());
+    const fs::path file = folder.stop == ResolvedPath::Stop::None ? folder.path / given.filename() : given;
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(file, error))) {
+        throw std::runtime_error("Linked path: " + korvel::toUtf8(file));
+    }
     if (!fs::is_regular_file(fs::status(file))) {
         throw std::runtime_error("Select a catalog file");
     }

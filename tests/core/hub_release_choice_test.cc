@@ -133,6 +133,23 @@ TEST_F(ReleaseChannelTest, CatalogLocationsAreCheckedBeforeTheyAreStored) {
     EXPECT_EQ(readSettings(home()).getString("feed", ""), (root / "catalog.json").string());
 }
 
+TEST_F(ReleaseChannelTest, CatalogFoldersAreResolvedAndLinkedFilesRefusedWhenChosen) {
+    writeText(root / "cat" / "catalog.json", "{}");
+    fs::create_directory_symlink(root / "cat", root / "linked");
+    fs::create_symlink(root / "cat" / "catalog.json", root / "cat" / "link.json");
+    Hub model = hub();
+    model.setFeed((root / "linked" / "catalog.json").string());
+    EXPECT_EQ(model.feed(), (root / "cat" / "catalog.json").string());
+    EXPECT_EQ(model.feedKind(), "local");
+
+    // A linked catalog file is refused as reading it would refuse it, and nothing is written.
+    const std::string linked = "Linked path: " + (root / "cat" / "link.json").string();
+    for (const fs::path& location : {root / "cat" / "link.json", root / "linked" / "link.json"}) {
+        EXPECT_EQ(failureOf([&] { model.setFeed(location.string()); }), linked) << location;
+    }
+    EXPECT_EQ(readSettings(home()).getString("feed", ""), (root / "cat" / "catalog.json").string());
+}
+
 TEST_F(ReleaseChannelTest, DisablingAndResettingUpdates) {
     Hub model = hub();
     model.setFeed("");
