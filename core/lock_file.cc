@@ -1,7 +1,9 @@
 #include "core/lock_file.h"
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "core/file_checks.h"
@@ -16,19 +18,17 @@ LockFile lockFile(const std::filesystem::path& path) {
     constexpr int kTries = 100;
     constexpr auto kPause = std::chrono::milliseconds(20);
     checkOrdinaryPath(path, false);
-    platform::Handle file = platform::openLockFile(path);
-    if (file) {
-        for (int attempt = 1; attempt <= kTries; ++attempt) {
-            const platform::LockAttempt result = platform::tryLock(file);
-            if (result == platform::LockAttempt::Taken) {
-                return LockFile(std::move(file));
-            }
-            if (result == platform::LockAttempt::Failed) {
-                break;
-            }
-            if (attempt < kTries) {
-                std::this_thread::sleep_for(kPause);
-            }
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        std::error_code error;
+        std::optional<platform::Handle> file = platform::tryLockPath(path, error);
+        if (file) {
+            return LockFile(std::move(*file));
+        }
+        if (error) {
+            break;
+        }
+        if (attempt < kTries) {
+            std::this_thread::sleep_for(kPause);
         }
     }
     throw std::runtime_error("Cannot lock Hub settings in " + korvel::toUtf8(path.parent_path()));

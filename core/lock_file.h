@@ -19,7 +19,8 @@ private:
 
 // Takes the lock file at the path, creating it when absent; a holder elsewhere is waited for
 // about two seconds. The lock is not re-entrant: a second lock of the same file while the first
-// is held fails, in this process too. The file itself is never deleted.
+// is held fails, in this process too. The file itself is never deleted; should someone remove
+// or replace it, the lock is that of the file the path names now.
 LockFile lockFile(const std::filesystem::path& path);
 
 }  // namespace hub

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "platform/files.h"
 
@@ -20,8 +21,16 @@ enum class LockAttempt { Taken, Busy, Failed };
 // process or another, is Busy while the first holds it.
 LockAttempt tryLock(const Handle& file);
 
-// Holds the lock of the given name for this user, or none when someone holds it already.
-// Throws std::system_error when the lock cannot be made.
+// Opens the lock file at the path as openLockFile does and makes one attempt to lock it. The
+// lock counts only while the path still names the locked file: one removed or replaced before
+// it was locked is let go and the path opened anew, so two takers never hold two files of one
+// name. The held file; none with no error when someone else holds it; none with the error of a
+// failed open or lock.
+std::optional<Handle> tryLockPath(const std::filesystem::path& path, std::error_code& error);
+
+// Holds the lock of the given name for this user, or none when someone holds it already; its
+// file is checked as tryLockPath checks it. Throws std::system_error when the lock cannot be
+// made.
 std::optional<Handle> tryNamedLock(std::string_view name);
 
 }  // namespace korvel::platform

@@ -27,21 +27,35 @@ LockAttempt tryLock(const Handle& file) {
     return LockAttempt::Taken;
 }
 
+std::optional<Handle> tryLockPath(const std::filesystem::path& path, std::error_code& error) {
+    // Each new open finds the file that replaced the last one; a path that keeps changing under
+    // us is someone else at work.
+    constexpr int kOpens = 3;
+    error.clear();
+    for (int open = 0; open < kOpens; ++open) {
+        Handle file = openLockFile(path);
+        if (!file) {
+            error.assign(errno, std::generic_category());
+            return std::nullopt;
+        }
+        const LockAttempt attempt = tryLock(file);
+        if (attempt == LockAttempt::Busy) return std::nullopt;
+        if (attempt == LockAttempt::Failed) {
+            error.assign(errno, std::generic_category());
+            return std::nullopt;
+        }
+        const std::optional<FileStatus> locked = fileStatus(file);
+        if (locked && entryIdentity(path) == locked->identity) return file;
+    }
+    return std::nullopt;
+}
+
 std::optional<Handle> tryNamedLock(std::string_view name) {
     const std::filesystem::path path = runtimeFolder() / std::string(name);
-    Handle file = openLockFile(path);
-    if (!file) {
-        throw std::system_error(errno, std::generic_category(), "open " + path.string());
-    }
-    switch (tryLock(file)) {
-        case LockAttempt::Taken:
-            return file;
-        case LockAttempt::Busy:
-            return std::nullopt;
-        case LockAttempt::Failed:
-            break;
-    }
-    throw std::system_error(errno, std::generic_category(), "flock " + path.string());
+    std::error_code error;
+    std::optional<Handle> lock = tryLockPath(path, error);
+    if (error) throw std::system_error(error, "lock " + path.string());
+    return lock;
 }
 
 }  // namespace korvel::platform

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/sha256.h"
 #include "tests/support/failure.h"
+#include "tests/support/lock_race.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -51,6 +53,14 @@ TEST_F(ProjectReservationTest, AKilledHolderLeavesTheProjectFree) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(hub::reserveProject(kOrigin, kId).holds());
+}
+
+TEST_F(ProjectReservationTest, AReservationWhoseFileWasRemovedOrReplacedMeanwhileIsRefused) {
+    const std::filesystem::path path =
+        root / "runtime/korvel" / ("Korvel.Hub.Open." + korvel::sha256Hex(kOrigin + "\n" + kId));
+    for (const auto change : {korvel::testing::LockFileChange::Removed, korvel::testing::LockFileChange::Replaced}) {
+        EXPECT_EQ(korvel::testing::takeWhileChanged(path, change, {"project", kOrigin, kId}), kBusy);
+    }
 }
 
 TEST_F(ProjectReservationTest, AnUnusableRuntimeFolderCannotReserve) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/support/failure.h"
+#include "tests/support/lock_race.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
@@ -72,6 +73,16 @@ TEST_F(LockFileTest, WaitsForAHolderInAnotherProcess) {
     EXPECT_EQ(status, 0);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// A taker that opened the file before it was removed or replaced must not lock it alongside the
+// holder of the file that the path names now: it waits for that one instead.
+TEST_F(LockFileTest, AFileRemovedOrReplacedMeanwhileIsNotTaken) {
+    const fs::path path = root / "hub.lock";
+    for (const auto change : {korvel::testing::LockFileChange::Removed, korvel::testing::LockFileChange::Replaced}) {
+        EXPECT_EQ(korvel::testing::takeWhileChanged(path, change, {"file", path.string()}),
+                  "Cannot lock Hub settings in " + root.string());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "tests/support/lock_race.h"
 #include "tests/support/temp_home.h"
 
 namespace korvel::platform {
@@ -59,6 +60,13 @@ TEST_F(LockTest, NamedLockIsHeldOncePerUser) {
     first.reset();
     EXPECT_TRUE(tryNamedLock("Korvel.Test.Marker"));
     EXPECT_TRUE(fs::is_regular_file(root / "runtime" / "korvel" / "Korvel.Test.Marker"));
+}
+
+TEST_F(LockTest, NamedLockWhoseFileWasRemovedOrReplacedMeanwhileIsBusy) {
+    const fs::path path = root / "runtime" / "korvel" / "Korvel.Test.Marker";
+    for (const auto change : {korvel::testing::LockFileChange::Removed, korvel::testing::LockFileChange::Replaced}) {
+        EXPECT_EQ(korvel::testing::takeWhileChanged(path, change, {"named", "Korvel.Test.Marker"}), "busy");
+    }
 }
 
 TEST_F(LockTest, RuntimeFolderIsPrivateAndNeverALink) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tests/support/failure.h"
+#include "tests/support/lock_race.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -25,6 +26,16 @@ TEST_F(VersionsLock, SecondHolderIsRefusedAtOnceAndTheFileStays) {
     held.reset();
     EXPECT_TRUE(std::filesystem::is_regular_file(versions / hub::kVersionsLockName));
     EXPECT_EQ(korvel::testing::failureOf([&] { hub::lockVersions(versions); }), korvel::testing::kNoFailure);
+}
+
+TEST_F(VersionsLock, AFileRemovedOrReplacedMeanwhileIsNotTaken) {
+    const auto versions = root / "versions";
+    std::filesystem::create_directories(versions);
+    for (const auto change : {korvel::testing::LockFileChange::Removed, korvel::testing::LockFileChange::Replaced}) {
+        EXPECT_EQ(korvel::testing::takeWhileChanged(versions / hub::kVersionsLockName, change,
+                                                    {"versions", versions.string()}),
+                  kBusy);
+    }
 }
 
 TEST_F(VersionsLock, AHolderThatDiesLeavesTheVersionsFree) {

@@ -1,6 +1,6 @@
 // Runs a test program under ptrace so that a test can stop it, or kill it with SIGKILL, exactly
 // at the entry of a chosen system call: creating or renaming a path that contains a given text,
-// or flushing a file system. The kill point is chosen from outside the program.
+// flushing a file system, or locking a file. The kill point is chosen from outside the program.
 #pragma once
 
 #include <fcntl.h>
@@ -20,7 +20,7 @@
 
 namespace korvel::testing {
 
-enum class TrapCall { Create, Rename, SyncFileSystem };
+enum class TrapCall { Create, Rename, SyncFileSystem, Lock };
 
 class TracedProgram {
 public:
@@ -116,6 +116,8 @@ private:
                 return false;
             case TrapCall::SyncFileSystem:
                 return nr == SYS_syncfs;
+            case TrapCall::Lock:
+                return nr == SYS_flock;
         }
         return false;
     }
