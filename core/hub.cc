@@ -1,7 +1,5 @@
 #include "core/hub.h"
 
-#include <stdexcept>
-#include <string>
 #include <utility>
 
 #include "core/atomic_file.h"
@@ -9,6 +7,7 @@
 #include "core/hub_settings.h"
 #include "core/lock_file.h"
 #include "core/normalize_path.h"
+#include "core/settings_text.h"
 #include "core/storage_names.h"
 
 namespace hub {
@@ -35,11 +34,7 @@ void Hub::update(const std::function<void(korvel::Json&)>& change) {
     if (working == settings_) {
         return;
     }
-    const std::string text = working.dump();
-    if (text.size() > kSettingsLimit) {
-        throw std::runtime_error("Hub catalog is full");
-    }
-    writeFileAtomic(home_ / kSettingsFileName, text, WriteMode::Replace);
+    writeFileAtomic(home_ / kSettingsFileName, settingsText(working, kSettingsLimit), WriteMode::Replace);
     settings_ = std::move(working);
 }
 

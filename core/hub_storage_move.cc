@@ -10,6 +10,7 @@
 #include "core/hub_settings.h"
 #include "core/json.h"
 #include "core/lock_file.h"
+#include "core/settings_text.h"
 #include "core/storage_names.h"
 #include "core/text.h"
 
@@ -45,11 +46,7 @@ void requireFreshFolder(const fs::path& folder, bool isDefault) {
 
 void seedSettings(const fs::path& target, const std::optional<fs::path>& current) {
     const korvel::Json settings = current ? readSettings(*current) : korvel::Json{{"schema", 1}};
-    const std::string text = settings.dump();
-    if (text.size() > kSettingsLimit) {
-        throw std::runtime_error("Hub catalog is full");
-    }
-    writeFileAtomic(target / kSettingsFileName, text, WriteMode::CreateOnly);
+    writeFileAtomic(target / kSettingsFileName, settingsText(settings, kSettingsLimit), WriteMode::CreateOnly);
 }
 
 }  // namespace
@@ -85,7 +82,7 @@ void setHubHome(const fs::path& target) {
         seedSettings(chosen, current);
     }
     const korvel::Json pointerSettings{{"home", toDefault ? std::string() : korvel::toUtf8(chosen)}, {"schema", 1}};
-    writeFileAtomic(pointer, pointerSettings.dump(), WriteMode::Replace);
+    writeFileAtomic(pointer, settingsText(pointerSettings, kStoragePointerLimit), WriteMode::Replace);
 }
 
 }  // namespace hub

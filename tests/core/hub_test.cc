@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "core/hub_settings.h"
 #include "tests/support/failure.h"
 #include "tests/support/folder_snapshot.h"
@@ -141,6 +143,23 @@ TEST_F(HubTest, OversizedDocumentIsNotWritten) {
               "Hub catalog is full");
     EXPECT_EQ(readText(home() / "hub.json"), "{\"schema\":1}");
     EXPECT_EQ(model.settings().dump(), "{\"schema\":1}");
+}
+
+// The reader refuses such a file, so it is never written: the file stays readable as it was.
+TEST_F(HubTest, TextThatIsNotUtf8IsNotWritten) {
+    writeText(home() / "hub.json", "{\"schema\":1}");
+    Hub model(root, home());
+    const std::function<void(korvel::Json&)> changes[] = {
+        [](korvel::Json& settings) { settings.member("name") = std::string("caf\xe9"); },
+        [](korvel::Json& settings) { settings.member("name") = std::string("\xc0\x80"); },
+        [](korvel::Json& settings) { settings.member("name") = std::string("\xed\xa0\x80"); },
+        [](korvel::Json& settings) { settings.member("caf\xe9") = true; },
+    };
+    for (const auto& change : changes) {
+        EXPECT_EQ(failureOf([&] { model.update(change); }), "Hub settings hold text that is not UTF-8");
+        EXPECT_EQ(readText(home() / "hub.json"), "{\"schema\":1}");
+        EXPECT_EQ(model.settings().dump(), "{\"schema\":1}");
+    }
 }
 
 TEST_F(HubTest, UnchangedDocumentLeavesTheFileUntouched) {
