@@ -107,12 +107,12 @@ int exitCodeOf(const platform::Handle& process) {
     return orFail([&] { return platform::waitExitCode(process.get()); }, "Cannot read the Korvel exit code");
 }
 
-}  // namespace
-
-platform::Handle launchProcess(const LaunchCommand& command, bool passStd, platform::Handle* capture,
-                               CaptureStream captureStream, const std::vector<std::string>& environment,
-                               platform::Handle* stdinPipe, const Job* job) {
+// The launch itself; with leadsGroup (and no job) the child leads a process group of its own.
+platform::Handle launchChild(const LaunchCommand& command, bool passStd, platform::Handle* capture,
+                             CaptureStream captureStream, const std::vector<std::string>& environment,
+                             platform::Handle* stdinPipe, const Job* job, bool leadsGroup) {
     platform::ChildStart start = checkedStart(command, environment);
+    start.leadsGroup = leadsGroup;
     ChildStreams streams = prepareStreams(passStd, capture != nullptr, captureStream, stdinPipe != nullptr);
     start.streams = streams.descriptors;
     platform::Handle process;
@@ -124,6 +124,14 @@ platform::Handle launchProcess(const LaunchCommand& command, bool passStd, platf
     if (capture != nullptr) *capture = std::move(streams.captureEnd);
     if (stdinPipe != nullptr) *stdinPipe = std::move(streams.inputEnd);
     return process;
+}
+
+}  // namespace
+
+platform::Handle launchProcess(const LaunchCommand& command, bool passStd, platform::Handle* capture,
+                               CaptureStream captureStream, const std::vector<std::string>& environment,
+                               platform::Handle* stdinPipe, const Job* job) {
+    return launchChild(command, passStd, capture, captureStream, environment, stdinPipe, job, false);
 }
 
 int runAndWait(const LaunchCommand& command, bool wait, bool passStd) {
@@ -150,8 +158,10 @@ int runAndWait(const LaunchCommand& command, bool wait, bool passStd) {
 ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStream, std::size_t maxBytes,
                           const std::vector<std::string>& environment, std::uint32_t timeoutMs) {
     platform::Handle output;
+    // A group of its own, so a time-out also ends what the child started: wrapper scripts run
+    // the real program as their child.
     const platform::Handle process =
-        launchProcess(command, false, &output, captureStream, environment, nullptr, nullptr);
+        launchChild(command, false, &output, captureStream, environment, nullptr, nullptr, true);
     const auto started = std::chrono::steady_clock::now();
     ProcessOutput result;
     std::array<char, kReadPiece> piece;
@@ -161,7 +171,7 @@ ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStr
             std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(timeoutMs)) {
             // Killed and collected before the failure leaves. SIGKILL cannot carry an exit
             // code of our choosing; after a time-out only the exception is seen.
-            platform::terminate(process.get());
+            platform::terminateGroup(process.get());
             throw std::runtime_error("Integration command timed out");
         }
         const std::size_t count = readPiece(output, piece);

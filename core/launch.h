@@ -44,7 +44,8 @@ platform::Handle launchProcess(const LaunchCommand& command, bool passStd, platf
 int runAndWait(const LaunchCommand& command, bool wait, bool passStd);
 
 // Runs the child with one stream captured, at most maxBytes of it kept (the rest is read and
-// dropped), the other streams on /dev/null.
+// dropped), the other streams on /dev/null. The child leads a process group of its own, and a
+// time-out kills the whole group.
 ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStream, std::size_t maxBytes,
                           const std::vector<std::string>& environment, std::uint32_t timeoutMs);
 

@@ -20,6 +20,7 @@ struct ChildStart {
     std::string folder;                    // working folder
     std::vector<std::string> environment;  // "NAME=value" entries; empty: the caller's own
     std::array<int, 3> streams{};          // the caller's descriptors that become 0, 1 and 2
+    bool leadsGroup = false;               // without a group to join: leads a new process group
 };
 
 // A start that failed; code() holds errno. joiningGroup() tells a group that could not be joined.
@@ -60,8 +61,9 @@ private:
 
 // Starts a child and returns its process handle (a pidfd; closing it without waiting collects
 // the child in the background once it ends). The child gets default signal dispositions, an
-// empty signal mask and only descriptors 0 to 2; with a group it joins it, otherwise it stays
-// in the caller's process group and session. Throws SpawnError.
+// empty signal mask and only descriptors 0 to 2; with a group it joins it, otherwise it leads a
+// new group when the start asks for one, else it stays in the caller's process group; always in
+// the caller's session. Throws SpawnError.
 Handle spawn(const ChildStart& start, const ProcessGroup* group);
 
 // Starts a child in a session of its own and leaves it running. It is never the caller's
@@ -79,6 +81,10 @@ int waitExitCode(int process);
 
 // Kills the child with SIGKILL and collects it.
 void terminate(int process) noexcept;
+
+// Kills the child and, when it leads a process group, every other member of it with SIGKILL,
+// then collects the child.
+void terminateGroup(int process) noexcept;
 
 // Reads what is waiting without blocking: nothing when no byte is waiting, 0 at the end of the
 // pipe. Throws std::system_error.

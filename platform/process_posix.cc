@@ -13,8 +13,11 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -39,7 +42,8 @@ struct ExecPlan {
           argv(pointersTo(start.arguments)),
           envp(pointersTo(start.environment)),
           env(start.environment.empty() ? environ : envp.data()),
-          streams(start.streams) {}
+          streams(start.streams),
+          leadsGroup(start.leadsGroup) {}
 
     static std::vector<char*> pointersTo(const std::vector<std::string>& strings) {
         std::vector<char*> pointers;
@@ -55,6 +59,7 @@ struct ExecPlan {
     std::vector<char*> envp;
     char** env;
     std::array<int, 3> streams;
+    bool leadsGroup;
 };
 
 class AllSignalsBlocked {
@@ -125,6 +130,7 @@ void restoreDefaultSignals() noexcept {
     }
     restoreDefaultSignals();
     if (group != 0 && setpgid(0, group) != 0) reportFailure(channel, true);
+    if (group == 0 && plan.leadsGroup && setpgid(0, 0) != 0) reportFailure(channel, false);
     for (int stream = 0; stream < 3; ++stream) {
         if (dup2(sources[stream], stream) < 0) reportFailure(channel, false);
     }
@@ -197,6 +203,26 @@ void closeProcess(int process) noexcept {
     }
     ::kill(0, SIGKILL);
     _exit(0);
+}
+
+// The process id behind a pidfd, as the kernel shows it; -1 when unknown or already collected.
+pid_t processIdOf(int process) noexcept {
+    const std::string info = "/proc/self/fdinfo/" + std::to_string(process);
+    const int file = open(info.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return -1;
+    char text[1024];
+    const ssize_t got = ::read(file, text, sizeof text - 1);
+    closeDescriptor(file);
+    if (got <= 0) return -1;
+    const std::string_view shown(text, static_cast<std::size_t>(got));
+    constexpr std::string_view kField = "\nPid:\t";
+    const std::size_t field = shown.find(kField);
+    pid_t id = -1;
+    if (field != std::string_view::npos) {
+        const char* begin = shown.data() + field + kField.size();
+        std::from_chars(begin, shown.data() + shown.size(), id);
+    }
+    return id;
 }
 
 std::mutex terminalSignalsLock;
@@ -302,6 +328,13 @@ void terminate(int process) noexcept {
     siginfo_t info{};
     while (waitid(P_PIDFD, static_cast<id_t>(process), &info, WEXITED) != 0 && errno == EINTR) {
     }
+}
+
+void terminateGroup(int process) noexcept {
+    // The child is not collected yet, so the group id it leads names no one else's processes.
+    const pid_t id = processIdOf(process);
+    if (id > 0 && getpgid(id) == id) ::kill(-id, SIGKILL);
+    terminate(process);
 }
 
 std::optional<std::size_t> readWaiting(int descriptor, char* buffer, std::size_t size) {

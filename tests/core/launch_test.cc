@@ -1,6 +1,7 @@
 #include "core/launch.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,31 @@ TEST(RunCapturedTest, TimeOutKillsATalkativeChildBeforeFailing) {
     expectFailure([] { runCaptured(child({"spam"}), CaptureStream::Output, 4096, {}, 1000); },
                   "Integration command timed out");
     EXPECT_TRUE(hasNoChildren());
+}
+
+using RunCapturedTimeOutTest = testing::TempHome;
+
+// Integration commands are often scripts that run the real program as their child.
+TEST_F(RunCapturedTimeOutTest, EndsWhatTheChildStartedToo) {
+    const std::filesystem::path script = root / "wrapper";
+    const std::filesystem::path pidFile = root / "grandchild.pid";
+    writeText(script, "#!/bin/sh\n'" + toolPath("child").string() + "' sleep 600000 &\necho $! > '" + pidFile.string() +
+                          "'\nwait\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    expectFailure(
+        [&] {
+            runCaptured({script, "/", {}}, CaptureStream::Output, 4096, {}, 1000);
+        },
+        "Integration command timed out");
+    EXPECT_TRUE(hasNoChildren());
+    const std::string pidText = readText(pidFile);
+    ASSERT_FALSE(pidText.empty());
+    const pid_t grandchild = std::stoi(pidText);
+    const platform::Handle watched(testing::watchProcess(grandchild));
+    if (watched) {
+        EXPECT_TRUE(platform::waitForExit(watched.get(), 30000));  // a bound, not a speed goal
+    }
+    kill(grandchild, SIGKILL);  // leaves nothing behind should it have survived
 }
 
 TEST(RunForErrorsTest, KeepsTheFirst8192BytesOfStandardError) {

@@ -155,6 +155,28 @@ TEST(ProcessGroupTest, ClosingEndsEveryMember) {
     EXPECT_TRUE(hasNoChildren());
 }
 
+TEST(ProcessGroupTest, TerminatingAGroupLeaderEndsWhatItStarted) {
+    Pipe pipe = makePipe();
+    ChildRun run({"tree"}, pipe.write.get());
+    run.start.leadsGroup = true;
+    Handle process = spawn(run.start, nullptr);
+    pipe.write.reset();
+    const Handle grandchild(watchProcess(std::stoi(readLine(pipe.read.get()))));
+    ASSERT_TRUE(grandchild);
+
+    terminateGroup(process.get());
+    EXPECT_TRUE(waitForExit(grandchild.get(), 30000));  // a bound, not a speed goal
+    EXPECT_TRUE(hasNoChildren());
+}
+
+// A child in our own group is ended alone: the group is ours and the test runner's.
+TEST(ProcessGroupTest, TerminatingAChildInOurGroupEndsOnlyIt) {
+    ChildRun run({"sleep", "600000"});
+    Handle process = spawn(run.start, nullptr);
+    terminateGroup(process.get());
+    EXPECT_TRUE(hasNoChildren());
+}
+
 TEST(SpawnDetachedTest, ChildHasItsOwnSessionAndIsNeverOurs) {
     Pipe pipe = makePipe();
     ChildRun run({"ids"}, pipe.write.get());
