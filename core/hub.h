@@ -10,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cancel.h"
 #include "core/command_line.h"
 #include "core/json.h"
 #include "core/project.h"
+#include "core/release.h"
 #include "core/runtime.h"
-#include "runtimes/release_catalog.h"
 
 namespace hub {
 

@@ -20,8 +20,6 @@ namespace {
 constexpr std::size_t kLocationLimit = 8192;
 constexpr std::size_t kJsonPiece = 16384;
 
-void checkCancel(CancelFlag cancel) { require(cancel == nullptr || !cancel->load(), "Download cancelled"); }
-
 bool isValidLocation(std::string_view location) {
     return !location.empty() && location.size() <= kLocationLimit && korvel::isValidUtf8(location) &&
            location.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;

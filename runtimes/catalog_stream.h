@@ -3,19 +3,16 @@
 // byte stream that honours the caller's cancel flag.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
+#include "core/cancel.h"
 #include "core/json.h"
 #include "platform/handle.h"
 #include "platform/http.h"
 
 namespace hub {
-
-// The caller's stop flag, set from any thread; null where the operation cannot be cancelled.
-using CancelFlag = const std::atomic<bool>*;
 
 // One open resource, positioned at its first byte; owned by one caller at a time.
 class CatalogStream {

@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::size_t kPiece = 65536;
 
-void checkCancel(CancelFlag cancel) { require(cancel == nullptr || !cancel->load(), "Download cancelled"); }
-
 // Whether the staged installer is the release's; one that is no single ordinary file refuses
 // the cache.
 bool isVerified(const fs::path& installer, const Release& release) {

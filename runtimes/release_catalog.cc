@@ -8,6 +8,7 @@
 #include "core/release_server.h"
 #include "core/sha256.h"
 #include "core/version.h"
+#include "runtimes/catalog_stream.h"
 #include "runtimes/install_files.h"
 #include "runtimes/release_channel.h"
 

@@ -2,24 +2,15 @@
 // hub release it may describe, with every check made on them.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "runtimes/catalog_stream.h"
+#include "core/cancel.h"
+#include "core/release.h"
 
 namespace hub {
-
-// One engine release, or the hub installer release, of a catalog.
-struct Release {
-    std::string version;
-    std::string channel;  // as written in the catalog
-    std::int64_t bytes = 0;
-    std::string sha256;
-    bool operator==(const Release&) const = default;
-};
 
 // The engine releases in the order of the document; the first bad entry refuses the catalog.
 std::vector<Release> parseReleaseCatalog(std::string_view location, CancelFlag cancel);
