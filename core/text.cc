@@ -2,7 +2,6 @@
 
 #include "core/utf8.h"
 
-#include <cerrno>
 #include <stdexcept>
 #include <system_error>
 
@@ -16,7 +15,7 @@ std::filesystem::path fromUtf8(std::string_view text) {
 }
 
 std::string toUtf8(const std::filesystem::path& path) {
-    if (!isValidUtf8(path.native())) throw std::system_error(EILSEQ, std::generic_category());
+    if (!isValidUtf8(path.native())) throw std::system_error(std::make_error_code(std::errc::illegal_byte_sequence));
     return path.native();
 }
 

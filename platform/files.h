@@ -2,14 +2,13 @@
 // exclusive creation, whole writes, durable renames and file identity.
 #pragma once
 
-#include <sys/types.h>
-
 #include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "platform/handle.h"
 
@@ -31,8 +30,8 @@ struct EntryAttributes {
 EntryAttributes entryAttributes(const std::filesystem::path& path);
 
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     // Ordered by device, then inode, so sorted lists can be searched.
     auto operator<=>(const FileIdentity&) const = default;
 };
@@ -57,9 +56,13 @@ std::optional<std::size_t> readSome(const Handle& file, void* buffer, std::size_
 // to so that the rename is on disk before returning.
 bool renameDurably(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
 
-// Renames from to to only while nothing is at to, then flushes the folders of both; 0, or the
-// errno of the failed rename.
-int renameWithoutReplacingDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames from to to only while nothing is at to, then flushes the folders of both; why the
+// rename or a flush failed, if one did.
+std::error_code renameWithoutReplacingDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether a rename was refused for a passing reason (a mount point or a program file in use),
+// so that a later attempt may succeed.
+bool isTransientRenameFailure(std::error_code error);
 
 // Starts writing what was written to the file to disk, without waiting for it.
 void startWriteback(const Handle& file) noexcept;

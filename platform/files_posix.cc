@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/errno_posix.h"
+
 namespace korvel::platform {
 
 namespace fs = std::filesystem;
@@ -103,13 +105,17 @@ bool renameDurably(const fs::path& from, const fs::path& to, bool replace) {
     return renamed && syncFolder(to.parent_path());
 }
 
-int renameWithoutReplacingDurably(const fs::path& from, const fs::path& to) {
+std::error_code renameWithoutReplacingDurably(const fs::path& from, const fs::path& to) {
     if (!renameWithoutReplacing(from, to)) {
-        return errno;
+        return lastError();
     }
     const bool synced =
         syncFolder(to.parent_path()) && (from.parent_path() == to.parent_path() || syncFolder(from.parent_path()));
-    return synced ? 0 : errno;
+    return synced ? std::error_code() : lastError();
+}
+
+bool isTransientRenameFailure(std::error_code error) {
+    return error == std::errc::device_or_resource_busy || error == std::errc::text_file_busy;
 }
 
 void startWriteback(const Handle& file) noexcept { ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE); }

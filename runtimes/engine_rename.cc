@@ -1,6 +1,5 @@
 #include "runtimes/engine_rename.h"
 
-#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -17,20 +16,17 @@ namespace {
 constexpr int kAttempts = 7;
 constexpr std::chrono::milliseconds kFirstPause(15);
 
-// The transient refusals of a rename on this system: a mount point or a busy program file.
-bool isTransient(int error) { return error == EBUSY || error == ETXTBSY; }
-
 }  // namespace
 
 void renameEngineFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
-    int error = 0;
+    std::error_code error;
     std::chrono::milliseconds pause = kFirstPause;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         error = korvel::platform::renameWithoutReplacingDurably(from, to);
-        if (error == 0) {
+        if (!error) {
             return;
         }
-        if (!isTransient(error) || attempt == kAttempts) {
+        if (!korvel::platform::isTransientRenameFailure(error) || attempt == kAttempts) {
             break;
         }
         std::this_thread::sleep_for(pause);
@@ -39,7 +35,7 @@ void renameEngineFolder(const std::filesystem::path& from, const std::filesystem
     if (isValidVersion(from.filename().native())) {
         findRuntimeUsers(from);
     }
-    throw std::runtime_error("Cannot rename the engine folder (system error " + std::to_string(error) +
+    throw std::runtime_error("Cannot rename the engine folder (system error " + std::to_string(error.value()) +
                              "). Check folder access.");
 }
 

@@ -1,6 +1,5 @@
 #include "runtimes/runtime_package.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -69,7 +68,7 @@ void createFolders(StagingFolder& staging, const RuntimeManifest& manifest, std:
         const std::string text = pathText(folder);
         std::error_code error;
         const bool made = folderKeys.insert(caseKey(text)).second && fs::create_directory(staging.path / folder, error);
-        if (error && error.value() != EEXIST) {
+        if (error && error != std::errc::file_exists) {
             throw fs::filesystem_error("create_directory", staging.path / folder, error);
         }
         if (!made) {

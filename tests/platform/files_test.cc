@@ -59,6 +59,34 @@ TEST_F(FilesTest, RenameReplacesOnlyWhenAsked) {
     EXPECT_EQ(readText(root / "created"), "b");
 }
 
+TEST_F(FilesTest, ARenameThatIsRefusedSaysWhyAndWhetherToTryAgain) {
+    fs::create_directories(root / "from" / "inner");
+    writeText(root / "taken" / "file", "x");
+    const std::error_code refused = renameWithoutReplacingDurably(root / "from", root / "taken");
+    EXPECT_TRUE(refused == std::errc::file_exists || refused == std::errc::directory_not_empty) << refused.message();
+    EXPECT_FALSE(isTransientRenameFailure(refused));
+    EXPECT_EQ(renameWithoutReplacingDurably(root / "absent", root / "other"), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(renameWithoutReplacingDurably(root / "from", root / "moved"));
+    EXPECT_TRUE(fs::is_directory(root / "moved" / "inner"));
+
+    struct Case {
+        std::errc error;
+        bool transient;
+    };
+    const Case cases[] = {
+        {std::errc::device_or_resource_busy, true},
+        {std::errc::text_file_busy, true},
+        {std::errc::file_exists, false},
+        {std::errc::permission_denied, false},
+        {std::errc::cross_device_link, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isTransientRenameFailure(std::make_error_code(c.error)), c.transient)
+            << std::make_error_code(c.error).message();
+    }
+    EXPECT_FALSE(isTransientRenameFailure(std::error_code()));
+}
+
 TEST_F(FilesTest, IdentityFollowsTheEntryNotItsName) {
     writeText(root / "one", "1");
     const auto before = entryIdentity(root / "one");
