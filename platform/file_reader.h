@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <utility>
+
+#include "platform/handle.h"
 
 namespace korvel::platform {
 
@@ -13,18 +16,12 @@ public:
     // a FIFO, a device), so a reader never blocks on a file that has no end.
     static std::optional<FileReader> open(const std::filesystem::path& path);
 
-    FileReader(FileReader&& other) noexcept;
-    FileReader& operator=(FileReader&& other) noexcept;
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
-    ~FileReader();
-
     // The count of bytes read into `buffer`, 0 at the end of the file; empty on a read error.
     std::optional<std::size_t> read(void* buffer, std::size_t size);
 
 private:
-    explicit FileReader(int descriptor) noexcept : descriptor_(descriptor) {}
-    int descriptor_;
+    explicit FileReader(Handle file) noexcept : file_(std::move(file)) {}
+    Handle file_;
 };
 
 }  // namespace korvel::platform

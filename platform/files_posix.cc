@@ -49,11 +49,8 @@ Handle createExclusive(const fs::path& path, unsigned mode) {
 bool writeAll(const Handle& file, std::string_view bytes) {
     // One logical write: the kernel may accept a large buffer in pieces.
     while (!bytes.empty()) {
-        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        const ssize_t written = retryOnInterrupt([&] { return ::write(file.get(), bytes.data(), bytes.size()); });
         if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -64,15 +61,11 @@ bool writeAll(const Handle& file, std::string_view bytes) {
 bool writeAllAndSync(const Handle& file, std::string_view bytes) { return writeAll(file, bytes) && syncFile(file); }
 
 std::optional<std::size_t> readSome(const Handle& file, void* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, size);
-        if (count >= 0) {
-            return static_cast<std::size_t>(count);
-        }
-        if (errno != EINTR) {
-            return std::nullopt;
-        }
+    const ssize_t count = retryOnInterrupt([&] { return ::read(file.get(), buffer, size); });
+    if (count < 0) {
+        return std::nullopt;
     }
+    return static_cast<std::size_t>(count);
 }
 
 namespace {
@@ -170,10 +163,7 @@ namespace {
 template <typename Read>
 bool fillCompletely(char* buffer, std::size_t size, Read read) {
     for (std::size_t done = 0; done < size;) {
-        const ssize_t got = read(buffer + done, size - done, done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = retryOnInterrupt([&] { return read(buffer + done, size - done, done); });
         if (got <= 0) {
             return false;
         }

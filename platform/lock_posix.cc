@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/errno_posix.h"
 #include "platform/paths.h"
 
 namespace korvel::platform {
@@ -16,13 +17,8 @@ Handle openLockFile(const std::filesystem::path& path) {
 }
 
 LockAttempt tryLock(const Handle& file) {
-    while (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return LockAttempt::Busy;
-        }
-        if (errno != EINTR) {
-            return LockAttempt::Failed;
-        }
+    if (retryOnInterrupt([&] { return ::flock(file.get(), LOCK_EX | LOCK_NB); }) != 0) {
+        return errno == EWOULDBLOCK ? LockAttempt::Busy : LockAttempt::Failed;
     }
     return LockAttempt::Taken;
 }

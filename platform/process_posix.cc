@@ -21,6 +21,8 @@ extern "C" {
 #include <thread>
 #include <utility>
 
+#include "platform/errno_posix.h"
+
 extern char** environ;
 
 namespace korvel::platform {
@@ -151,21 +153,18 @@ Pipe startChannel() {
 
 std::optional<StartFailure> readFailure(int channel) noexcept {
     StartFailure failure{};
-    ssize_t got;
-    while ((got = ::read(channel, &failure, sizeof failure)) < 0 && errno == EINTR) {
-    }
+    const ssize_t got = retryOnInterrupt([&] { return ::read(channel, &failure, sizeof failure); });
     if (got != static_cast<ssize_t>(sizeof failure)) return std::nullopt;
     return failure;
 }
 
 void collectChild(pid_t child) noexcept {
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    retryOnInterrupt([&] { return waitpid(child, nullptr, 0); });
 }
 
 void collectProcess(int process, siginfo_t& info) {
-    while (waitid(P_PIDFD, static_cast<id_t>(process), &info, WEXITED) != 0) {
-        if (errno != EINTR) throw std::system_error(errno, std::generic_category());
+    if (retryOnInterrupt([&] { return waitid(P_PIDFD, static_cast<id_t>(process), &info, WEXITED); }) != 0) {
+        throw std::system_error(errno, std::generic_category());
     }
 }
 
@@ -178,8 +177,7 @@ void closeProcess(int process) noexcept {
         try {
             std::thread([process] {
                 siginfo_t ended{};
-                while (waitid(P_PIDFD, static_cast<id_t>(process), &ended, WEXITED) != 0 && errno == EINTR) {
-                }
+                retryOnInterrupt([&] { return waitid(P_PIDFD, static_cast<id_t>(process), &ended, WEXITED); });
                 closeDescriptor(process);
             }).detach();
             return;
@@ -197,9 +195,7 @@ void closeProcess(int process) noexcept {
     close_range(static_cast<unsigned>(tie) + 1, ~0U, 0);
     // Every signal stays blocked from the fork: only SIGKILL ends the holder early.
     char byte;
-    for (;;) {
-        const ssize_t got = ::read(tie, &byte, 1);
-        if (got == 0 || (got < 0 && errno != EINTR)) break;
+    while (retryOnInterrupt([&] { return ::read(tie, &byte, 1); }) > 0) {
     }
     ::kill(0, SIGKILL);
     _exit(0);
@@ -303,18 +299,17 @@ bool waitForExit(int process, int timeoutMs, int input) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     pollfd watched[2] = {{process, POLLIN, 0}, {input, POLLIN, 0}};
-    for (;;) {
+    const int ready = retryOnInterrupt([&] {
         int wait = timeoutMs;
         if (timeoutMs > 0) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
         }
-        if (poll(watched, 2, wait) >= 0) {
-            if (watched[0].revents & POLLNVAL) throw std::system_error(EBADF, std::generic_category());
-            return (watched[0].revents & POLLIN) != 0;
-        }
-        if (errno != EINTR) throw std::system_error(errno, std::generic_category());
-    }
+        return poll(watched, 2, wait);
+    });
+    if (ready < 0) throw std::system_error(errno, std::generic_category());
+    if (watched[0].revents & POLLNVAL) throw std::system_error(EBADF, std::generic_category());
+    return (watched[0].revents & POLLIN) != 0;
 }
 
 int waitExitCode(int process) {
@@ -326,8 +321,7 @@ int waitExitCode(int process) {
 void terminate(int process) noexcept {
     pidfd_send_signal(process, SIGKILL, nullptr, 0);
     siginfo_t info{};
-    while (waitid(P_PIDFD, static_cast<id_t>(process), &info, WEXITED) != 0 && errno == EINTR) {
-    }
+    retryOnInterrupt([&] { return waitid(P_PIDFD, static_cast<id_t>(process), &info, WEXITED); });
 }
 
 void terminateGroup(int process) noexcept {
@@ -339,15 +333,11 @@ void terminateGroup(int process) noexcept {
 
 std::optional<std::size_t> readWaiting(int descriptor, char* buffer, std::size_t size) {
     pollfd watched{descriptor, POLLIN, 0};
-    int ready;
-    while ((ready = poll(&watched, 1, 0)) < 0 && errno == EINTR) {
-    }
+    const int ready = retryOnInterrupt([&] { return poll(&watched, 1, 0); });
     if (ready < 0) throw std::system_error(errno, std::generic_category());
     if (ready == 0) return std::nullopt;
     // Readable, hung up or failed: the read tells bytes from the end and from an error.
-    ssize_t got;
-    while ((got = ::read(descriptor, buffer, size)) < 0 && errno == EINTR) {
-    }
+    const ssize_t got = retryOnInterrupt([&] { return ::read(descriptor, buffer, size); });
     if (got < 0) throw std::system_error(errno, std::generic_category());
     return static_cast<std::size_t>(got);
 }

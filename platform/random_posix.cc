@@ -2,18 +2,15 @@
 
 #include <sys/random.h>
 
-#include <cerrno>
+#include "platform/errno_posix.h"
 
 namespace korvel::platform {
 
 bool fillRandom(void* buffer, std::size_t size) noexcept {
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (size > 0) {
-        const ssize_t got = ::getrandom(bytes, size, 0);
+        const ssize_t got = retryOnInterrupt([&] { return ::getrandom(bytes, size, 0); });
         if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return false;
         }
         bytes += got;

@@ -1,6 +1,12 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/support/temp_home.h"
 
@@ -85,6 +91,30 @@ TEST_F(FilesTest, ARenameThatIsRefusedSaysWhyAndWhetherToTryAgain) {
             << std::make_error_code(c.error).message();
     }
     EXPECT_FALSE(isTransientRenameFailure(std::error_code()));
+}
+
+TEST_F(FilesTest, AReadInterruptedByASignalIsRetried) {
+    struct sigaction quiet {};
+    quiet.sa_handler = [](int) {};  // no SA_RESTART: the blocked read returns EINTR
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &quiet, &saved), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const Handle readEnd(ends[0]);
+    const Handle writeEnd(ends[1]);
+    const pthread_t reader = ::pthread_self();
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::pthread_kill(reader, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(writeAll(writeEnd, "late"));
+    });
+    char buffer[8];
+    const std::optional<std::size_t> got = readSome(readEnd, buffer, sizeof buffer);
+    writer.join();
+    ::sigaction(SIGUSR1, &saved, nullptr);
+    ASSERT_EQ(got, std::optional<std::size_t>(4));
+    EXPECT_EQ(std::string(buffer, 4), "late");
 }
 
 TEST_F(FilesTest, IdentityFollowsTheEntryNotItsName) {
