@@ -76,15 +76,9 @@ void setServer(std::string_view url) {
     }
     const std::string origin = parseServerUrl(std::string(url)).origin;
     fs::create_directories(file.parent_path());
-    const fs::path temporary = hub::temporaryPath(file);
-    platform::Handle out = platform::createExclusive(temporary);
-    if (!out) throw std::runtime_error("Cannot create Korvel Cloud settings");
-    bool saved = platform::writeAllAndSync(out, origin);
-    out.reset();
-    if (!saved || !platform::renameDurably(temporary, file, true)) {
-        platform::removeEntry(temporary);
-        throw std::runtime_error("Cannot save the Korvel Cloud server");
-    }
+    const std::optional<hub::WriteStep> failed = hub::tryWriteFileAtomic(file, origin, hub::WriteMode::Replace);
+    if (failed == hub::WriteStep::Create) throw std::runtime_error("Cannot create Korvel Cloud settings");
+    if (failed) throw std::runtime_error("Cannot save the Korvel Cloud server");
 }
 
 }  // namespace korvel::cloud

@@ -21,8 +21,6 @@ namespace {
 // The largest count of one write on every platform the files travel between.
 constexpr std::uint64_t kMaxBytes = 4294967295u;
 
-}  // namespace
-
 // Process id and milliseconds since boot keep writers in different processes apart; the counter
 // keeps two writes of one process within the same millisecond apart.
 fs::path temporaryPath(const fs::path& target) {
@@ -36,24 +34,42 @@ fs::path temporaryPath(const fs::path& target) {
     return temporary;
 }
 
-void writeFileAtomic(const fs::path& target, std::string_view bytes, WriteMode mode) {
-    if (bytes.size() > kMaxBytes) {
-        throw std::runtime_error("File too large");
-    }
+}  // namespace
+
+std::optional<WriteStep> tryWriteFileAtomic(const fs::path& target, std::string_view bytes, WriteMode mode) {
     const fs::path temporary = temporaryPath(target);
     platform::Handle file = platform::createExclusive(temporary);
     if (!file) {
-        throw std::runtime_error("Cannot write to " + korvel::toUtf8(target.parent_path()));
+        return WriteStep::Create;
     }
     const bool saved = platform::writeAllAndSync(file, bytes);
     file.reset();
     if (!saved) {
         platform::removeEntry(temporary);
-        throw std::runtime_error("Cannot save " + korvel::toUtf8(target));
+        return WriteStep::Save;
     }
     if (!platform::renameDurably(temporary, target, mode == WriteMode::Replace)) {
         platform::removeEntry(temporary);
-        throw std::runtime_error("Cannot replace " + korvel::toUtf8(target));
+        return WriteStep::Replace;
+    }
+    return std::nullopt;
+}
+
+void writeFileAtomic(const fs::path& target, std::string_view bytes, WriteMode mode) {
+    if (bytes.size() > kMaxBytes) {
+        throw std::runtime_error("File too large");
+    }
+    const std::optional<WriteStep> failed = tryWriteFileAtomic(target, bytes, mode);
+    if (!failed) {
+        return;
+    }
+    switch (*failed) {
+        case WriteStep::Create:
+            throw std::runtime_error("Cannot write to " + korvel::toUtf8(target.parent_path()));
+        case WriteStep::Save:
+            throw std::runtime_error("Cannot save " + korvel::toUtf8(target));
+        case WriteStep::Replace:
+            throw std::runtime_error("Cannot replace " + korvel::toUtf8(target));
     }
 }
 

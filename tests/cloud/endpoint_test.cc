@@ -142,6 +142,13 @@ TEST_F(CloudSetting, RefusesBadSettingFiles) {
     EXPECT_EQ(failureOf([] { korvel::cloud::serverUrl(); }), invalid);
 }
 
+TEST_F(CloudSetting, ASettingThatCannotBeReplacedIsReportedInItsOwnWords) {
+    writeText(settingFile() / "inside", "x");
+    EXPECT_EQ(failureOf([] { korvel::cloud::setServer("https://a.io"); }), "Cannot save the Korvel Cloud server");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "data/Korvel"), {}), 1);
+    EXPECT_EQ(readText(settingFile() / "inside"), "x");
+}
+
 TEST_F(CloudSetting, RefusesASettingsFolderThatIsNotAPlainFolder) {
     const std::string message = "Invalid Korvel settings directory";
     std::filesystem::create_directories(root / "elsewhere");

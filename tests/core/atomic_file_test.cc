@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,28 @@ TEST_F(AtomicFileTest, FailuresNameTheRightPathAndLeaveNoTemporaryFile) {
     }
     EXPECT_EQ(namesIn(root / "w"), std::vector<std::string>{"folder"});
     EXPECT_FALSE(fs::exists(root / "missing"));
+}
+
+TEST_F(AtomicFileTest, AFailedWriteTellsItsStep) {
+    fs::create_directory(root / "w");
+    fs::create_directory(root / "w" / "folder");
+    writeText(root / "w" / "taken", "old");
+    struct Case {
+        fs::path target;
+        WriteMode mode;
+        std::optional<WriteStep> failed;
+    };
+    const Case cases[] = {
+        {root / "missing" / "x.json", WriteMode::Replace, WriteStep::Create},
+        {root / "w" / "folder", WriteMode::Replace, WriteStep::Replace},
+        {root / "w" / "taken", WriteMode::CreateOnly, WriteStep::Replace},
+        {root / "w" / "taken", WriteMode::Replace, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tryWriteFileAtomic(c.target, "new", c.mode), c.failed) << c.target;
+    }
+    EXPECT_EQ(readText(root / "w" / "taken"), "new");
+    EXPECT_EQ(namesIn(root / "w"), (std::vector<std::string>{"folder", "taken"}));
 }
 
 TEST_F(AtomicFileTest, ReplacesALinkInsteadOfWritingThroughIt) {
