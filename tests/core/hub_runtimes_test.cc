@@ -2,9 +2,9 @@
 
 #include "core/hub.h"
 #include "core/missing_version.h"
-#include "tests/runtimes/install_fixture.h"
 #include "tests/support/engine_folder.h"
 #include "tests/support/failure.h"
+#include "tests/support/install_fixture.h"
 
 namespace hub {
 namespace {

@@ -4,9 +4,9 @@
 #include "core/hub_version.h"
 #include "core/sha256.h"
 #include "runtimes/hub_installer.h"
-#include "tests/runtimes/https_fixture.h"
-#include "tests/runtimes/package_fixture.h"
 #include "tests/support/failure.h"
+#include "tests/support/https_fixture.h"
+#include "tests/support/package_fixture.h"
 
 namespace hub {
 namespace {

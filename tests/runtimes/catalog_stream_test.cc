@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/runtimes/https_fixture.h"
 #include "tests/support/failure.h"
+#include "tests/support/https_fixture.h"
 
 namespace hub {
 namespace {

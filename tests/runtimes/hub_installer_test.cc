@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "core/sha256.h"
-#include "tests/runtimes/https_fixture.h"
 #include "tests/support/failure.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/https_fixture.h"
 
 namespace hub {
 namespace {

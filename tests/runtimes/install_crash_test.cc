@@ -12,8 +12,8 @@
 #include "runtimes/runtime_inspection.h"
 #include "runtimes/version_install.h"
 #include "runtimes/versions_lock.h"
-#include "tests/runtimes/https_fixture.h"
-#include "tests/runtimes/package_fixture.h"
+#include "tests/support/https_fixture.h"
+#include "tests/support/package_fixture.h"
 #include "tests/support/syscall_trap.h"
 
 namespace hub {

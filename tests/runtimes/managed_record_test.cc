@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/sha256.h"
-#include "tests/runtimes/package_fixture.h"
 #include "tests/support/failure.h"
+#include "tests/support/package_fixture.h"
 
 namespace hub {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "core/release_server.h"
 #include "runtimes/release_channel.h"
-#include "tests/runtimes/https_fixture.h"
 #include "tests/support/failure.h"
+#include "tests/support/https_fixture.h"
 
 namespace hub {
 namespace {

@@ -13,8 +13,8 @@
 #include "runtimes/editor_files.h"
 #include "runtimes/managed_record.h"
 #include "tests/runtimes/editor_data.h"
-#include "tests/runtimes/package_fixture.h"
 #include "tests/support/failure.h"
+#include "tests/support/package_fixture.h"
 
 namespace hub {
 namespace {

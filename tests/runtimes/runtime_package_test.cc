@@ -9,10 +9,10 @@
 #include "core/release_server.h"
 #include "core/sha256.h"
 #include "runtimes/managed_record.h"
-#include "tests/runtimes/https_fixture.h"
-#include "tests/runtimes/package_fixture.h"
 #include "tests/support/failure.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/https_fixture.h"
+#include "tests/support/package_fixture.h"
 
 namespace hub {
 namespace {

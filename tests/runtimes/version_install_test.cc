@@ -7,8 +7,8 @@
 #include "runtimes/managed_record.h"
 #include "runtimes/runtime_in_use.h"
 #include "tests/runtimes/editor_data.h"
-#include "tests/runtimes/install_fixture.h"
 #include "tests/support/failure.h"
+#include "tests/support/install_fixture.h"
 #include "tests/support/syscall_trap.h"
 
 namespace hub {

@@ -5,8 +5,8 @@
 #include "core/storage_names.h"
 #include "runtimes/runtime_in_use.h"
 #include "tests/runtimes/editor_data.h"
-#include "tests/runtimes/install_fixture.h"
 #include "tests/support/failure.h"
+#include "tests/support/install_fixture.h"
 
 namespace hub {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/names.h"
 #include "runtimes/version_install.h"
 #include "runtimes/versions_lock.h"
-#include "tests/runtimes/package_fixture.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/package_fixture.h"
 
 namespace korvel::testing {
 
