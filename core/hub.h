@@ -27,6 +27,8 @@ struct ProjectView {
 
 class Hub {
 public:
+    // Folders, the settings transaction and the project view (hub.cc)
+
     // Both folders are normalised; the settings are read at once.
     Hub(std::filesystem::path programDir, std::filesystem::path home);
 
@@ -48,6 +50,8 @@ public:
     ProjectView projectView() const;
     void setProjectView(const ProjectView& view);
 
+    // Projects (project_read.cc, project_list.cc, project_history.cc)
+
     // The project of a manifest or project folder, read from disk; favourite, opening time and
     // cover preference stay at their defaults.
     Project readProject(const std::filesystem::path& path) const;
@@ -66,13 +70,17 @@ public:
     // Hides the project from the list; it need not exist.
     void forget(const std::filesystem::path& path);
 
+    // Engine pins of projects (project_pins.cc)
+
     // Compare-and-set changes of KorvelVersion.txt: the pin the caller saw (empty: none) must
     // still be there.
     void pin(const std::filesystem::path& path, std::string_view version, const std::optional<std::string>& expected);
     void unpin(const std::filesystem::path& path, std::string_view expected);
 
-    // Release channel and catalog: "stable" or "preview"; the catalog in force and its kind
-    // ("disabled", "official", "https", "local").
+    // Release channel and catalog (hub_release_choice.cc)
+
+    // The channel, "stable" or "preview"; the catalog in force and its kind ("disabled",
+    // "official", "https", "local").
     std::string effectiveChannel() const;
     std::string feed() const;
     std::string feedKind() const;
@@ -83,8 +91,10 @@ public:
     // when the official one is in force.
     std::string catalogFor(std::string_view channel) const;
 
-    // Engine installations, read afresh: the program folder's engine, the managed versions and
-    // the builds registered in hub.json, newest first, one ready entry marked as the default.
+    // Engine installations (hub_runtimes.cc, hub_installs.cc)
+
+    // Read afresh: the program folder's engine, the managed versions and the builds registered in
+    // hub.json, newest first, one ready entry marked as the default.
     std::vector<Runtime> runtimes() const;
     // The ready installation of the version (empty: any), the default one first; throws
     // MissingVersion when there is none.
@@ -97,12 +107,16 @@ public:
     void install(std::string_view version, bool repair, std::string_view channel);
     void remove(std::string_view version);
 
+    // Releases and hub updates (hub_updates.cc)
+
     // The engine releases of the catalog in force, newest first.
     std::vector<Release> releases(CancelFlag cancel) const;
     // A hub newer than this one in the official catalog in force, or none.
     std::optional<Release> checkHubUpdate(CancelFlag cancel) const;
     // The verified installer of that hub, staged in the storage folder's updates folder.
     std::filesystem::path downloadHubUpdate(const Release& release, CancelFlag cancel) const;
+
+    // Engine programs and new projects (cloud/launch_plan.cc, cloud/project_open.cc, cloud/project_create.cc)
 
     // The plan of the project's engine program ("editor", "player" or "lsp"): the given version's
     // engine, else the one the project pins, else any.
@@ -115,6 +129,8 @@ public:
     Project createProject(const std::filesystem::path& folder, std::string_view version);
 
 private:
+    // Cloud working copies in the history (hub_history_tidy.cc)
+
     // Drops history entries of Cloud working copies that a better copy supersedes.
     void tidyHistory(korvel::Json& working) const;
 
