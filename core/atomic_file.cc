@@ -1,7 +1,5 @@
 #include "core/atomic_file.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -10,6 +8,7 @@
 
 #include "core/text.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace hub {
 
@@ -29,7 +28,7 @@ fs::path temporaryPath(const fs::path& target) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     fs::path temporary = target;
-    temporary += "." + std::to_string(::getpid()) + "." + std::to_string(tick) + "." +
+    temporary += "." + std::to_string(platform::currentProcessId()) + "." + std::to_string(tick) + "." +
                  std::to_string(counter.fetch_add(1)) + ".tmp";
     return temporary;
 }

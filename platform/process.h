@@ -110,6 +110,9 @@ bool hasStandardStream(int descriptor) noexcept;
 // instead of ending the program.
 void ignoreSigpipe() noexcept;
 
+// The id of the calling process.
+int currentProcessId() noexcept;
+
 // While one exists, SIGINT and SIGQUIT are ignored, so a key press on the terminal ends only
 // the child the caller waits for. Nested and concurrent holders restore the old action once.
 class TerminalSignalsIgnored {

@@ -365,6 +365,8 @@ bool hasStandardStream(int descriptor) noexcept {
 
 void ignoreSigpipe() noexcept { signal(SIGPIPE, SIG_IGN); }
 
+int currentProcessId() noexcept { return static_cast<int>(::getpid()); }
+
 TerminalSignalsIgnored::TerminalSignalsIgnored() {
     std::lock_guard lock(terminalSignalsLock);
     if (terminalSignalsHolders++ > 0) return;
