@@ -114,7 +114,7 @@ void inspectUnlistedFile(RuntimeInspection& inspection, const fs::path& folder, 
 }
 
 RuntimeInspection inspectRuntime(const fs::path& folder, RuntimeManifest& manifest) {
-    std::map<fs::path, const RuntimeFile*> listed;
+    std::map<std::string_view, const RuntimeFile*> listed;
     for (const RuntimeFile& file : manifest.files) {
         listed.emplace(file.path, &file);
     }
@@ -128,9 +128,9 @@ RuntimeInspection inspectRuntime(const fs::path& folder, RuntimeManifest& manife
         }
         if (attributes->kind == platform::EntryKind::Folder) {
             if (rel == "Cache" || rel == "Cache/Previews") {
-                manifest.folders.insert(rel);
+                manifest.folders.insert(rel.native());
             }
-            if (manifest.folders.count(rel) == 0) {
+            if (!manifest.folders.contains(rel.native())) {
                 throw std::runtime_error("Unrecognized folder: " + pathText(rel) +
                                          ". Move it out of the installation first.");
             }
@@ -139,7 +139,7 @@ RuntimeInspection inspectRuntime(const fs::path& folder, RuntimeManifest& manife
         if (!attributes->ownerWritable) {
             throw std::runtime_error("Read-only runtime file: " + pathText(rel));
         }
-        const auto found = listed.find(rel);
+        const auto found = listed.find(rel.native());
         if (found == listed.end() && rel != kManagedRecordName) {
             inspectUnlistedFile(inspection, folder, rel, inUse);
         } else {

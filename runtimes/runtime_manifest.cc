@@ -1,6 +1,7 @@
 #include "runtimes/runtime_manifest.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/sha256.h"
 #include "core/version.h"
@@ -43,17 +44,16 @@ RuntimeManifest parseRuntimeManifest(const korvel::Json& manifest, std::string_v
     std::set<std::u32string> seen;
     for (const korvel::Json& entry : entries) {
         RuntimeFile file;
-        file.path = checkRuntimePath(entry.at("path").asString());
+        file.path = checkRuntimePath(entry.at("path").asString()).native();
         const std::int64_t bytes = entry.at("bytes").asInt();
         file.sha256 = entry.getString("sha256", "");
-        const bool valid = seen.insert(caseKey(file.path.native())).second && korvel::isSha256Hex(file.sha256) &&
-                           bytes >= 0 && static_cast<std::uint64_t>(bytes) <= kTotalLimit - result.totalBytes;
+        const bool valid = seen.insert(caseKey(file.path)).second && korvel::isSha256Hex(file.sha256) && bytes >= 0 &&
+                           static_cast<std::uint64_t>(bytes) <= kTotalLimit - result.totalBytes;
         require(valid, "Invalid or duplicate runtime entry");
         file.bytes = static_cast<std::uint64_t>(bytes);
         result.totalBytes += file.bytes;
-        for (std::filesystem::path folder = file.path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-            result.folders.insert(folder);
-        }
+        const std::size_t slash = file.path.rfind('/');
+        result.folders.insert(std::string_view(file.path).substr(0, slash == std::string::npos ? 0 : slash));
         result.files.push_back(std::move(file));
     }
     // Exact names: the files are later opened under these names on a case-sensitive system.

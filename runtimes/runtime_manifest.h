@@ -4,27 +4,26 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.h"
+#include "runtimes/runtime_folders.h"
 
 namespace hub {
 
 struct RuntimeFile {
-    std::filesystem::path path;  // relative, forward slashes, as checkRuntimePath gives it
+    // Relative, forward slashes, as checkRuntimePath gives it; text, as a path object of a deep
+    // path costs a block for each of its elements.
+    std::string path;
     std::string sha256;
     std::uint64_t bytes = 0;
 };
 
 struct RuntimeManifest {
     std::vector<RuntimeFile> files;  // in manifest order
-    // Every ancestor folder of every file, compared element by element, so a folder comes
-    // before the folders inside it.
-    std::set<std::filesystem::path> folders;
+    RuntimeFolders folders;          // every ancestor folder of every file
     std::uint64_t totalBytes = 0;
 };
 

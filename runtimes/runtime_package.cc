@@ -64,7 +64,7 @@ std::uint32_t littleEndian(const unsigned char bytes[4]) {
 // Folders are created before files, in set order. Names that differ only in case are one name
 // on the systems packages are also made for, so they conflict here too.
 void createFolders(StagingFolder& staging, const RuntimeManifest& manifest, std::set<std::u32string>& folderKeys) {
-    for (const fs::path& folder : manifest.folders) {
+    manifest.folders.forEach([&](std::string_view folder) {
         const std::string text = pathText(folder);
         std::error_code error;
         const bool made = folderKeys.insert(caseKey(text)).second && fs::create_directory(staging.path / folder, error);
@@ -75,7 +75,7 @@ void createFolders(StagingFolder& staging, const RuntimeManifest& manifest, std:
             throw std::runtime_error("Conflicting runtime folder: " + text);
         }
         staging.created.folders.insert(folder);
-    }
+    });
 }
 
 void unpackFile(PackageReader& reader, StagingFolder& staging, const RuntimeFile& file,
@@ -179,9 +179,7 @@ void deleteRuntimeFiles(const fs::path& folder, const RuntimeManifest& manifest,
     for (const RuntimeFile& file : manifest.files) {
         fs::remove(folder / file.path);
     }
-    for (auto inner = manifest.folders.rbegin(); inner != manifest.folders.rend(); ++inner) {
-        fs::remove(folder / *inner);
-    }
+    manifest.folders.forEachInnerFirst([&folder](std::string_view inner) { fs::remove(folder / inner); });
     if (withRecord) {
         fs::remove(folder / kManagedRecordName);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sha256.h"
+#include "tests/runtimes/folder_list.h"
 #include "tests/support/failure.h"
 #include "tests/support/package_fixture.h"
 
@@ -36,7 +37,7 @@ TEST_F(ManagedRecordTest, InstalledFolderIsManaged) {
     const fs::path folder = install("1.4.0");
     const RuntimeManifest manifest = readManagedManifest(folder);
     EXPECT_EQ(manifest.files.size(), 8u);
-    EXPECT_EQ(manifest.folders, (std::set<fs::path>{"bin", "shaders"}));
+    EXPECT_EQ(korvel::testing::folderList(manifest.folders), (std::vector<fs::path>{"bin", "shaders"}));
     EXPECT_TRUE(isManagedRuntime(folder));
     EXPECT_TRUE(isManagedRuntime(folder / ".." / "1.4.0" / "."));
     EXPECT_EQ(failureOf([&] { readManagedManifest(folder / ".." / "1.4.0"); }), "Invalid path component");

@@ -13,6 +13,7 @@
 #include "runtimes/editor_files.h"
 #include "runtimes/managed_record.h"
 #include "tests/runtimes/editor_data.h"
+#include "tests/runtimes/folder_list.h"
 #include "tests/support/failure.h"
 #include "tests/support/package_fixture.h"
 
@@ -79,7 +80,8 @@ TEST_F(RuntimeInspectionTest, KeepsTheEditorsOwnFilesOpen) {
     EXPECT_EQ(inspection.screenshots.begin()->first, fs::path("Shot-1234567890123.png"));
     EXPECT_EQ(inspection.restore,
               (std::map<fs::path, std::string>{{"recent.txt", recentList(8)}, {"studio.layout", kLayout}}));
-    EXPECT_EQ(manifest.folders, (std::set<fs::path>{"Cache", "Cache/Previews", "bin", "shaders"}));
+    EXPECT_EQ(korvel::testing::folderList(manifest.folders),
+              (std::vector<fs::path>{"Cache", "Cache/Previews", "bin", "shaders"}));
 }
 
 TEST_F(RuntimeInspectionTest, OnlyExactEditorFormatsAreRecognised) {

@@ -9,6 +9,7 @@
 #include "core/release_server.h"
 #include "core/sha256.h"
 #include "runtimes/managed_record.h"
+#include "tests/runtimes/folder_list.h"
 #include "tests/support/failure.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/https_fixture.h"
@@ -66,7 +67,7 @@ TEST_F(RuntimePackageTest, UnpacksEveryFileAndRecordsWhatItCreated) {
 
     EXPECT_TRUE(staging.recordWritten);
     EXPECT_EQ(staging.created.files.size(), 12u);
-    EXPECT_EQ(std::vector<fs::path>(staging.created.folders.begin(), staging.created.folders.end()),
+    EXPECT_EQ(korvel::testing::folderList(staging.created.folders),
               (std::vector<fs::path>{"bin", "data", "data/deep", "shaders"}));
     const Json record = Json::parse(readText(staging.path / kManagedRecordName));
     EXPECT_EQ(record.getString("directory", ""), finalFolder.string());
