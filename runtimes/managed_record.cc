@@ -20,10 +20,13 @@ constexpr std::size_t kRecordLimit = 16777216;
 }  // namespace
 
 void writeManagedRecord(StagingFolder& staging, const korvel::Json& manifest, const fs::path& finalFolder) {
+    // The manifest as a reader of the record will find it: a value whose text reads back as
+    // another value (-0.0 is written "-0" and read as 0) must not make the digests differ.
+    const korvel::Json stored = korvel::Json::parse(manifest.dump());
     const korvel::Json record{{"directory", pathText(finalFolder)},
                               {"format", kRecordFormat},
-                              {"manifest", manifest},
-                              {"sha256", korvel::sha256Hex(manifest.dump())}};
+                              {"manifest", stored},
+                              {"sha256", korvel::sha256Hex(stored.dump())}};
     const std::string text = record.dump();
     const korvel::platform::Handle file = createNewFile(staging.path / kManagedRecordName);
     require(static_cast<bool>(file), "Cannot record runtime ownership");

@@ -99,6 +99,39 @@ TEST_F(ManagedRecordTest, RecordEditsCountButItsLayoutDoesNot) {
     }
 }
 
+// Values whose text reads back as another value: negative zero is written "-0" and read as 0.
+TEST_F(ManagedRecordTest, ManifestValuesThatChangeWhenReadBackStayManaged) {
+    const fs::path folder = install("1.4.0");
+    const Json original = record(folder);
+    Json manifest = original.at("manifest");
+    manifest.member("build") = -0.0;
+    manifest.at("files").asArray()[0].member("weights") = Json::Array{-0.0, 2.5, 1e300, -0.0};
+    fs::remove(folder / kManagedRecordName);
+    StagingFolder staging(folder);
+    staging.owned = false;
+    writeManagedRecord(staging, manifest, folder);
+
+    EXPECT_EQ(failureOf([&] { readManagedManifest(folder); }), korvel::testing::kNoFailure);
+    EXPECT_TRUE(isManagedRuntime(folder));
+    EXPECT_EQ(record(folder).at("manifest").at("build").kind(), Json::Kind::Int);
+}
+
+// A manifest whose text reads back unchanged keeps the digest of its own text, as records
+// written before did.
+TEST_F(ManagedRecordTest, DigestIsThatOfTheManifestText) {
+    const fs::path folder = install("1.4.0");
+    const Json written = record(folder);
+    EXPECT_EQ(written.getString("sha256", ""), korvel::sha256Hex(written.at("manifest").dump()));
+    Json manifest = written.at("manifest");
+    manifest.member("build") = Json::Array{0.5, -3, 1e300};
+    fs::remove(folder / kManagedRecordName);
+    StagingFolder staging(folder);
+    staging.owned = false;
+    writeManagedRecord(staging, manifest, folder);
+    EXPECT_EQ(record(folder).getString("sha256", ""), korvel::sha256Hex(manifest.dump()));
+    EXPECT_EQ(record(folder).at("manifest"), manifest);
+}
+
 TEST_F(ManagedRecordTest, MissingOrLinkedRecordsAndFolders) {
     const fs::path folder = install("1.4.0");
     fs::rename(folder / kManagedRecordName, root / "record.json");
