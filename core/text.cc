@@ -21,4 +21,23 @@ std::string toUtf8(const std::filesystem::path& path) {
 
 std::string pathToUtf8(const std::filesystem::path& path) { return toUtf8(path); }
 
+std::string displayText(const std::filesystem::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string_view bytes = path.native();
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = utf8SequenceLength(bytes.substr(at));
+        if (length > 0) {
+            text.append(bytes.substr(at, length));
+            at += length;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        text += "\\x";
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+    }
+    return text;
+}
+
 }  // namespace korvel

@@ -15,4 +15,8 @@ std::filesystem::path fromUtf8(std::string_view text);
 std::string toUtf8(const std::filesystem::path& path);
 std::string pathToUtf8(const std::filesystem::path& path);
 
+// The path bytes for a message: UTF-8 as it stands, each byte that is not part of a valid
+// sequence written as \xHH (upper-case hexadecimal), so that any name can be shown.
+std::string displayText(const std::filesystem::path& path);
+
 }  // namespace korvel

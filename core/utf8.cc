@@ -5,9 +5,37 @@
 
 namespace korvel {
 
-bool isValidUtf8(std::string_view bytes) {
+std::size_t utf8SequenceLength(std::string_view bytes) {
+    if (bytes.empty()) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* end = p + bytes.size();
+    const unsigned char lead = p[0];
+    if (lead < 0x80) return 1;
+    std::size_t continuation;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuation = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuation = 2;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuation = 3;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (bytes.size() <= continuation) return 0;
+    if (p[1] < low || p[1] > high) return 0;
+    for (std::size_t i = 2; i <= continuation; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+    }
+    return continuation + 1;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
     while (p < end) {
         // ASCII dominates real documents: skip it eight bytes at a time.
         while (end - p >= 8) {
@@ -17,32 +45,9 @@ bool isValidUtf8(std::string_view bytes) {
             p += 8;
         }
         if (p == end) break;
-        unsigned char lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        int continuation;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            continuation = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            continuation = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            continuation = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= continuation) return false;
-        if (p[1] < low || p[1] > high) return false;
-        for (int i = 2; i <= continuation; ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
-        }
-        p += continuation + 1;
+        const std::size_t length = utf8SequenceLength(std::string_view(p, static_cast<std::size_t>(end - p)));
+        if (length == 0) return false;
+        p += length;
     }
     return true;
 }

@@ -25,13 +25,13 @@ std::optional<platform::EntryAttributes> fileAttributes(const fs::path& path) {
     try {
         attributes = platform::entryAttributes(path);
     } catch (const std::system_error&) {
-        throw std::runtime_error("Cannot inspect " + pathText(path));
+        throw std::runtime_error("Cannot inspect " + korvel::displayText(path));
     }
     if (attributes.kind == platform::EntryKind::Missing) {
         return std::nullopt;
     }
     if (attributes.kind == platform::EntryKind::Link) {
-        throw std::runtime_error("Linked path: " + pathText(path));
+        throw std::runtime_error("Linked path: " + korvel::displayText(path));
     }
     return attributes;
 }
@@ -53,7 +53,7 @@ void ensureLocalFolder(const fs::path& path, bool create) {
             attributes = fileAttributes(current);
         }
         if (!attributes || attributes->kind != platform::EntryKind::Folder) {
-            throw std::runtime_error("Missing folder: " + pathText(current));
+            throw std::runtime_error("Missing folder: " + korvel::displayText(current));
         }
     }
 }

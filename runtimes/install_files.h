@@ -19,7 +19,8 @@ std::string pathText(const std::filesystem::path& path);
 std::filesystem::path utf8Path(std::string_view text);
 
 // The entry itself, or none when absent; a link throws "Linked path: ", an entry that cannot be
-// examined "Cannot inspect ". The kind is never Missing or Link.
+// examined "Cannot inspect ", each with the path as korvel::displayText shows it. The kind is
+// never Missing or Link.
 std::optional<korvel::platform::EntryAttributes> fileAttributes(const std::filesystem::path& path);
 
 // Every folder of the absolute path, from below the root down, exists and is an ordinary folder;

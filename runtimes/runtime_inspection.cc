@@ -8,6 +8,7 @@
 
 #include "core/hub_home.h"
 #include "core/sha256.h"
+#include "core/text.h"
 #include "platform/procfs.h"
 #include "runtimes/editor_files.h"
 #include "runtimes/install_files.h"
@@ -17,13 +18,14 @@ namespace hub {
 
 namespace fs = std::filesystem;
 namespace platform = korvel::platform;
+using korvel::displayText;
 
 namespace {
 
 constexpr std::uint64_t kFourGiB = 4294967296;
 
 std::string unrecognizedFile(const fs::path& rel) {
-    return "Unrecognized file: " + pathText(rel) + ". Move it out of the installation first.";
+    return "Unrecognized file: " + displayText(rel) + ". Move it out of the installation first.";
 }
 
 struct Examined {
@@ -34,7 +36,7 @@ struct Examined {
 // Opens a file of the folder as the inspection holds it. A file another program holds open is
 // refused, as a system that locks open files would refuse to open it for deletion.
 Examined openExamined(const fs::path& folder, const fs::path& rel, const FilesInUse& inUse) {
-    const std::string refused = "Close the runtime file first: " + pathText(rel);
+    const std::string refused = "Close the runtime file first: " + displayText(rel);
     platform::OpenedFile opened = platform::openWithoutFollowing(folder / rel);
     require(static_cast<bool>(opened.file), refused);
     const std::optional<platform::FileStatus> status = platform::fileStatus(opened.file);
@@ -51,11 +53,11 @@ void checkInstalledFile(const fs::path& folder, const fs::path& rel, const Runti
                         const FilesInUse& inUse) {
     const Examined examined = openExamined(folder, rel, inUse);
     if (examined.status.links != 1) {
-        throw std::runtime_error("Linked runtime file: " + pathText(rel));
+        throw std::runtime_error("Linked runtime file: " + displayText(rel));
     }
     if (listed != nullptr && (!examined.status.regular || examined.status.size != listed->bytes ||
                               korvel::sha256File(folder / rel) != listed->sha256)) {
-        throw std::runtime_error("Modified file: " + pathText(rel) + ". Restore it or run Repair first.");
+        throw std::runtime_error("Modified file: " + displayText(rel) + ". Restore it or run Repair first.");
     }
 }
 
@@ -84,7 +86,7 @@ void moveScreenshot(const HeldFile& shot, const fs::path& target) {
         }
         candidate = target.parent_path() / (target.stem().native() + "-" + std::to_string(n) + ".png");
     }
-    throw std::runtime_error("Cannot move screenshot to " + pathText(candidate));
+    throw std::runtime_error("Cannot move screenshot to " + displayText(candidate));
 }
 
 }  // namespace
@@ -124,20 +126,20 @@ RuntimeInspection inspectRuntime(const fs::path& folder, RuntimeManifest& manife
         const fs::path rel = relativeEntryPath(walk->path(), folder);
         const std::optional<platform::EntryAttributes> attributes = fileAttributes(walk->path());
         if (!attributes) {
-            throw std::runtime_error("Runtime changed during inspection: " + pathText(rel));
+            throw std::runtime_error("Runtime changed during inspection: " + displayText(rel));
         }
         if (attributes->kind == platform::EntryKind::Folder) {
             if (rel == "Cache" || rel == "Cache/Previews") {
                 manifest.folders.insert(rel.native());
             }
             if (!manifest.folders.contains(rel.native())) {
-                throw std::runtime_error("Unrecognized folder: " + pathText(rel) +
+                throw std::runtime_error("Unrecognized folder: " + displayText(rel) +
                                          ". Move it out of the installation first.");
             }
             continue;
         }
         if (!attributes->ownerWritable) {
-            throw std::runtime_error("Read-only runtime file: " + pathText(rel));
+            throw std::runtime_error("Read-only runtime file: " + displayText(rel));
         }
         const auto found = listed.find(rel.native());
         if (found == listed.end() && rel != kManagedRecordName) {

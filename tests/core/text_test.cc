@@ -52,6 +52,27 @@ TEST(ToUtf8Test, GivesThePathBytesAndRefusesNonUtf8WithEilseq) {
     }
 }
 
+TEST(DisplayTextTest, EscapesOnlyBytesOutsideValidSequences) {
+    struct Case {
+        std::string path;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"bin/caf\xC3\xA9 \xF0\x9F\x98\x80", "bin/caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"caf\xE9.txt", "caf\\xE9.txt"},
+        {"\xFF\x80/x", "\\xFF\\x80/x"},
+        {"\xC3", "\\xC3"},                                    // a sequence cut short at the end
+        {"\xC3(", "\\xC3("},                                  // a lead byte without its continuation
+        {"\xC0\x80", "\\xC0\\x80"},                           // overlong NUL
+        {"\xED\xA0\x80\xC3\xA9", "\\xED\\xA0\\x80\xC3\xA9"},  // a UTF-16 surrogate, then valid
+        {"a\\xE9", "a\\xE9"},                                 // a backslash stays as it is
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(displayText(std::filesystem::path(c.path)), c.shown) << c.shown;
+    }
+}
+
 TEST(Utf16LengthTest, CountsSurrogatePairsAsTwo) {
     struct Case {
         std::string text;

@@ -39,6 +39,40 @@ TEST_F(VersionRemovalTest, RemovesTheVersionAndKeepsItsScreenshots) {
     EXPECT_NO_THROW(lockVersions(versions()));
 }
 
+// Names that are not UTF-8 are shown with those bytes escaped, in the message each kind has.
+TEST_F(VersionRemovalTest, NamesThatAreNotUtf8AreShownEscaped) {
+    enum class Kind { File, Folder, ReadOnlyFile };
+    struct Case {
+        const char* entry;
+        Kind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"caf\xE9.txt", Kind::File, "Unrecognized file: caf\\xE9.txt. Move it out of the installation first."},
+        {"d\xE9j\xC3\xA0", Kind::Folder,
+         "Unrecognized folder: d\\xE9j\xC3\xA0. Move it out of the installation first."},
+        {"shaders/\xFF", Kind::File, "Unrecognized file: shaders/\\xFF. Move it out of the installation first."},
+        {"r\xE9", Kind::ReadOnlyFile, "Read-only runtime file: r\\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const fs::path entry = target("1.4.0") / c.entry;
+        if (c.kind == Kind::Folder) {
+            fs::create_directory(entry);
+        } else {
+            writeText(entry, "mine");
+        }
+        if (c.kind == Kind::ReadOnlyFile) {
+            fs::permissions(entry, fs::perms::owner_write, fs::perm_options::remove);
+        }
+        const korvel::testing::FolderSnapshot before = versionsSnapshot();
+        EXPECT_EQ(removal(), c.message);
+        EXPECT_EQ(versionsSnapshot(), before);
+        fs::remove(entry);
+    }
+    EXPECT_EQ(removal(), kNoFailure);
+}
+
 TEST_F(VersionRemovalTest, RunningProgramsOfTheVersionStopIt) {
     const korvel::testing::FolderSnapshot before = versionsSnapshot();
     run(target("1.4.0"), Program::Editor);
