@@ -90,13 +90,16 @@ struct FileStatus {
     bool ownerWritable = false;
 };
 
+// The status of an open file; none when it cannot be read, with the system's reason in error.
 std::optional<FileStatus> fileStatus(const Handle& file);
+std::optional<FileStatus> fileStatus(const Handle& file, std::error_code& error);
 
 // Opening a file for reading without following a link, and why it failed.
 struct OpenedFile {
     enum class Failure { None, Missing, Link, Other };
     Handle file;
     Failure failure = Failure::None;
+    std::error_code error;  // the system's reason when the open failed
 };
 OpenedFile openWithoutFollowing(const std::filesystem::path& path);
 

@@ -133,10 +133,17 @@ Handle openEntry(const Handle& parent, const fs::path& name, bool folder) {
 }
 
 std::optional<FileStatus> fileStatus(const Handle& file) {
+    std::error_code ignored;
+    return fileStatus(file, ignored);
+}
+
+std::optional<FileStatus> fileStatus(const Handle& file, std::error_code& error) {
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
+        error = std::error_code(errno, std::generic_category());
         return std::nullopt;
     }
+    error.clear();
     return FileStatus{.identity = {info.st_dev, info.st_ino},
                       .regular = S_ISREG(info.st_mode),
                       .links = static_cast<std::size_t>(info.st_nlink),
@@ -148,12 +155,13 @@ OpenedFile openWithoutFollowing(const fs::path& path) {
     // Non-blocking, so that a FIFO put in the file's place cannot stall the reader.
     Handle file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file) {
-        return {std::move(file), OpenedFile::Failure::None};
+        return {std::move(file), OpenedFile::Failure::None, {}};
     }
+    const std::error_code error(errno, std::generic_category());
     if (errno == ENOENT || errno == ENOTDIR) {
-        return {Handle(), OpenedFile::Failure::Missing};
+        return {Handle(), OpenedFile::Failure::Missing, error};
     }
-    return {Handle(), errno == ELOOP ? OpenedFile::Failure::Link : OpenedFile::Failure::Other};
+    return {Handle(), errno == ELOOP ? OpenedFile::Failure::Link : OpenedFile::Failure::Other, error};
 }
 
 namespace {

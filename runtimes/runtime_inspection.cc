@@ -1,7 +1,6 @@
 #include "runtimes/runtime_inspection.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -33,15 +32,25 @@ struct Examined {
     platform::FileStatus status;
 };
 
-// Opens a file of the folder as the inspection holds it. A file another program holds open is
-// refused, as a system that locks open files would refuse to open it for deletion.
+bool isOutOfDescriptors(const std::error_code& error) {
+    return error == std::errc::too_many_files_open || error == std::errc::too_many_files_open_in_system;
+}
+
+// Opens a file of the folder as the inspection examines it. A file another program holds open
+// is refused, as a system that locks open files would refuse to open it for deletion; running
+// out of descriptors is this process's own limit and says so.
 Examined openExamined(const fs::path& folder, const fs::path& rel, const FilesInUse& inUse) {
     const std::string refused = "Close the runtime file first: " + displayText(rel);
     platform::OpenedFile opened = platform::openWithoutFollowing(folder / rel);
+    if (isOutOfDescriptors(opened.error)) {
+        throw std::runtime_error("Cannot inspect " + displayText(folder) + " (system error " +
+                                 std::to_string(opened.error.value()) + ")");
+    }
     require(static_cast<bool>(opened.file), refused);
-    const std::optional<platform::FileStatus> status = platform::fileStatus(opened.file);
+    std::error_code error;
+    const std::optional<platform::FileStatus> status = platform::fileStatus(opened.file, error);
     if (!status) {
-        throw fs::filesystem_error("hard_link_count", folder / rel, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("hard_link_count", folder / rel, error);
     }
     require(!std::binary_search(inUse.begin(), inUse.end(), status->identity), refused);
     return {{folder / rel, std::move(opened.file), status->identity}, *status};
@@ -72,7 +81,7 @@ bool hasScreenshotEnds(const Examined& examined) {
 
 // A screenshot moved into the folder under its own name or, when that is taken, the first
 // free name with "-N" before the extension.
-void moveScreenshot(const HeldFile& shot, const fs::path& target) {
+void moveScreenshot(const ClosedFile& shot, const fs::path& target) {
     fs::path candidate = target;
     for (int n = 1;; ++n) {
         if (platform::entryIdentity(shot.path) != shot.identity) {
@@ -102,7 +111,7 @@ void inspectUnlistedFile(RuntimeInspection& inspection, const fs::path& folder, 
             unrecognizedFile(rel));
     if (kind == EditorFileKind::Screenshot) {
         require(hasScreenshotEnds(examined), unrecognizedFile(rel));
-        inspection.screenshots.emplace(rel, std::move(examined.held));
+        inspection.screenshots.emplace(rel, ClosedFile{std::move(examined.held.path), examined.held.identity});
         return;
     }
     require(examined.status.size <= kEditorDataLimit, unrecognizedFile(rel));

@@ -1,8 +1,8 @@
 // Inspecting an engine folder against the manifest it was installed from before the hub deletes
 // it: only the manifest's files (unchanged, not linked, not read-only, not open), its record,
-// and the editor's own recognised files may be there. Recognised files stay open for the rest
-// of the operation; screenshots are then moved to the Hub storage folder and the editor data is
-// deleted.
+// and the editor's own recognised files may be there. Recognised editor data stays open for the
+// rest of the operation; screenshots, which may be many, are closed and known by identity. They
+// are then moved to the Hub storage folder and the editor data is deleted.
 #pragma once
 
 #include <filesystem>
@@ -23,11 +23,17 @@ struct HeldFile {
     korvel::platform::FileIdentity identity;
 };
 
+// One recognised file, closed; moved only while its name still stands for it.
+struct ClosedFile {
+    std::filesystem::path path;  // full path
+    korvel::platform::FileIdentity identity;
+};
+
 // Owned by the caller; dropping it closes every file it still holds.
 struct RuntimeInspection {
-    std::vector<HeldFile> kept;                             // layout, recent list, preview files
-    std::map<std::filesystem::path, HeldFile> screenshots;  // by relative path
-    std::map<std::filesystem::path, std::string> restore;   // top-level layout and recent list
+    std::vector<HeldFile> kept;                               // layout, recent list, preview files
+    std::map<std::filesystem::path, ClosedFile> screenshots;  // by relative path
+    std::map<std::filesystem::path, std::string> restore;     // top-level layout and recent list
 };
 
 // The files that running processes hold open, mapped or run, sorted; another program's open
@@ -38,8 +44,9 @@ using FilesInUse = std::vector<korvel::platform::FileIdentity>;
 // are added to the manifest's folders when present, so that they go with the engine.
 RuntimeInspection inspectRuntime(const std::filesystem::path& folder, RuntimeManifest& manifest);
 
-// Decides about one file the manifest does not list: a recognised editor file or screenshot is
-// kept open in the inspection, anything else throws.
+// Decides about one file the manifest does not list: a recognised editor file is kept open in
+// the inspection and a screenshot is noted, anything else throws. Running out of descriptors
+// throws "Cannot inspect " + the folder + " (system error N)".
 void inspectUnlistedFile(RuntimeInspection& inspection, const std::filesystem::path& folder,
                          const std::filesystem::path& rel, const FilesInUse& inUse);
 

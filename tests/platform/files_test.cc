@@ -147,6 +147,36 @@ TEST_F(FilesTest, EntriesOfAFolderAreOpenedWithoutFollowingLinks) {
     EXPECT_TRUE(status->ownerWritable);
 }
 
+// Callers tell a missing file or a link from other failures, and see the system's reason.
+TEST_F(FilesTest, FailedOpensSayWhy) {
+    writeText(root / "file", "content");
+    fs::create_symlink(root / "file", root / "link");
+    struct Case {
+        fs::path path;
+        OpenedFile::Failure failure;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {root / "missing", OpenedFile::Failure::Missing, std::errc::no_such_file_or_directory},
+        {root / "file" / "below", OpenedFile::Failure::Missing, std::errc::not_a_directory},
+        {root / "link", OpenedFile::Failure::Link, std::errc::too_many_symbolic_link_levels},
+    };
+    for (const Case& c : cases) {
+        const OpenedFile opened = openWithoutFollowing(c.path);
+        EXPECT_FALSE(opened.file) << c.path;
+        EXPECT_EQ(opened.failure, c.failure) << c.path;
+        EXPECT_EQ(opened.error, c.error) << c.path;
+    }
+    const OpenedFile opened = openWithoutFollowing(root / "file");
+    ASSERT_TRUE(opened.file);
+    EXPECT_FALSE(opened.error);
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    EXPECT_TRUE(fileStatus(opened.file, error));
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(fileStatus(Handle(), error));
+    EXPECT_EQ(error, std::errc::bad_file_descriptor);
+}
+
 TEST_F(FilesTest, RemovalSparesANameThatWasReplaced) {
     writeText(root / "dir" / "file", "first");
     const Handle folder = openEntry(Handle(), root / "dir", true);

@@ -15,6 +15,7 @@
 #include "tests/runtimes/editor_data.h"
 #include "tests/runtimes/folder_list.h"
 #include "tests/support/failure.h"
+#include "tests/support/few_descriptors.h"
 #include "tests/support/package_fixture.h"
 
 namespace hub {
@@ -203,6 +204,19 @@ TEST_F(RuntimeInspectionTest, FilesHeldOpenStopTheInspection) {
     EXPECT_EQ(inspectionFailure(), "Close the runtime file first: studio.layout");
     ::close(layout);
     EXPECT_EQ(inspectionFailure(), kNoFailure);
+}
+
+// Out of descriptors, a file is not taken for one another program holds open.
+TEST_F(RuntimeInspectionTest, RunningOutOfDescriptorsIsItsOwnFailure) {
+    writeText(folder / "studio.layout", kLayout);
+    auto inspectLayout = [&] {
+        RuntimeInspection inspection;
+        return failureOf([&] { inspectUnlistedFile(inspection, folder, "studio.layout", {}); });
+    };
+    const std::string failure = korvel::testing::withSpareDescriptors(0, inspectLayout);
+    const std::string begins = "Cannot inspect " + folder.string() + " (system error ";
+    EXPECT_TRUE(failure.starts_with(begins) && failure.ends_with(")") && failure.size() > begins.size() + 1) << failure;
+    EXPECT_EQ(korvel::testing::withSpareDescriptors(1, inspectLayout), kNoFailure);
 }
 
 TEST_F(RuntimeInspectionTest, RunningEngineProgramStopsTheInspection) {

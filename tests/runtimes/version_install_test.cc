@@ -8,6 +8,7 @@
 #include "runtimes/runtime_in_use.h"
 #include "tests/runtimes/editor_data.h"
 #include "tests/support/failure.h"
+#include "tests/support/few_descriptors.h"
 #include "tests/support/install_fixture.h"
 #include "tests/support/syscall_trap.h"
 
@@ -112,6 +113,23 @@ TEST_F(VersionInstallTest, RepairCarriesTheEditorFilesOverAndRemovesTheOldCopy) 
     EXPECT_EQ(readText(root / kEditorFolderName / "Shot-1234567890123.png"), korvel::testing::screenshot());
     EXPECT_TRUE(isManagedRuntime(target("1.4.0")));
     EXPECT_TRUE(clean());
+}
+
+// More screenshots than the process may open files: the old copy still goes, its shots kept.
+TEST_F(VersionInstallTest, RepairWithMoreScreenshotsThanOpenFilesRemovesTheOldCopy) {
+    install("1.4.0", {Json{{"path", "bin/tool"}, {"text", "old"}}});
+    constexpr int kShots = 300;
+    auto shotName = [](int n) { return "Shot-" + std::to_string(2000000000000 + n) + ".png"; };
+    for (int n = 0; n < kShots; ++n) {
+        writeText(target("1.4.0") / shotName(n), korvel::testing::screenshot());
+    }
+    publish({enginePackage("1.4.0", {Json{{"path", "bin/tool"}, {"text", "new"}}})});
+    EXPECT_EQ(korvel::testing::withSpareDescriptors(40, [&] { return repairFailure(); }), kNoFailure);
+    EXPECT_EQ(readText(target("1.4.0") / "bin" / "tool"), "new");
+    EXPECT_TRUE(clean());
+    for (int n = 0; n < kShots; ++n) {
+        ASSERT_TRUE(fs::exists(root / kEditorFolderName / shotName(n))) << n;
+    }
 }
 
 TEST_F(VersionInstallTest, RepairKeepsAnOldCopyThatHoldsMoreThanItsEngine) {

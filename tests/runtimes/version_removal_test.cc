@@ -6,6 +6,7 @@
 #include "runtimes/runtime_in_use.h"
 #include "tests/runtimes/editor_data.h"
 #include "tests/support/failure.h"
+#include "tests/support/few_descriptors.h"
 #include "tests/support/install_fixture.h"
 
 namespace hub {
@@ -37,6 +38,22 @@ TEST_F(VersionRemovalTest, RemovesTheVersionAndKeepsItsScreenshots) {
     EXPECT_TRUE(clean());
     EXPECT_EQ(readText(root / kEditorFolderName / "Shot-1234567890123.png"), korvel::testing::screenshot());
     EXPECT_NO_THROW(lockVersions(versions()));
+}
+
+// More screenshots than the process may open files: each is examined, closed and moved.
+TEST_F(VersionRemovalTest, MoreScreenshotsThanOpenFilesAreMoved) {
+    constexpr int kShots = 300;
+    auto shotName = [](int n) { return "Shot-" + std::to_string(1000000000000 + n) + ".png"; };
+    for (int n = 0; n < kShots; ++n) {
+        writeText(target("1.4.0") / shotName(n), korvel::testing::screenshot(60 + n % 7));
+    }
+    writeText(target("1.4.0") / "studio.layout", korvel::testing::kLayout);
+    EXPECT_EQ(korvel::testing::withSpareDescriptors(40, [&] { return removal(); }), kNoFailure);
+    EXPECT_FALSE(fs::exists(target("1.4.0")));
+    EXPECT_TRUE(clean());
+    for (int n = 0; n < kShots; ++n) {
+        ASSERT_EQ(readText(root / kEditorFolderName / shotName(n)), korvel::testing::screenshot(60 + n % 7)) << n;
+    }
 }
 
 // Names that are not UTF-8 are shown with those bytes escaped, in the message each kind has.
