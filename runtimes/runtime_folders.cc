@@ -49,9 +49,18 @@ bool RuntimeFolders::ElementLess::operator()(std::string_view a, std::string_vie
 }
 
 void RuntimeFolders::insert(std::string_view folder) {
-    if (!folder.empty() && !contains(folder)) {
-        added_.emplace(folder);
+    if (folder.empty() || contains(folder)) {
+        return;
     }
+    // Folders added outer first, as they are created, keep only the innermost one stored.
+    const std::size_t slash = folder.rfind('/');
+    if (slash != std::string_view::npos) {
+        const auto parent = added_.find(folder.substr(0, slash));
+        if (parent != added_.end()) {
+            added_.erase(parent);
+        }
+    }
+    added_.emplace(folder);
 }
 
 bool RuntimeFolders::contains(std::string_view text) const {

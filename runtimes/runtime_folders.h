@@ -9,8 +9,9 @@
 
 namespace hub {
 
-// Only the folders added are stored; the folders that hold them follow from their text, so a
-// deep package costs as much as its paths and not as much as all their ancestors.
+// Only folders added are stored, and one added inside a stored folder takes its place; the
+// folders that hold them follow from their text, so a deep package costs as much as its paths
+// and not as much as all their ancestors.
 class RuntimeFolders {
 public:
     // Folders are given as text, as a path object of a deep folder costs a block for each of

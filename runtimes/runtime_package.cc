@@ -1,5 +1,6 @@
 #include "runtimes/runtime_package.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -62,12 +63,22 @@ std::uint32_t littleEndian(const unsigned char bytes[4]) {
 }
 
 // Folders are created before files, in set order. Names that differ only in case are one name
-// on the systems packages are also made for, so they conflict here too.
+// on the systems packages are also made for, so they conflict here too: the first folder that
+// matches an earlier one differs from it only in its last element, so each folder is compared
+// with its earlier siblings only, and only the siblings along the current path are kept.
+// folderKeys gets the keys of the folders that a file of the package names in another case.
 void createFolders(StagingFolder& staging, const RuntimeManifest& manifest, std::set<std::u32string>& folderKeys) {
+    std::set<std::u32string> fileKeys;
+    for (const RuntimeFile& file : manifest.files) {
+        fileKeys.insert(caseKey(file.path));
+    }
+    std::vector<std::set<std::u32string>> siblings(1);  // the names met so far below each folder of the path
     manifest.folders.forEach([&](std::string_view folder) {
         const std::string text = pathText(folder);
+        siblings.resize(static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')) + 1);
         std::error_code error;
-        const bool made = folderKeys.insert(caseKey(text)).second && fs::create_directory(staging.path / folder, error);
+        const bool made = siblings.back().insert(caseKey(text.substr(text.rfind('/') + 1))).second &&
+                          fs::create_directory(staging.path / folder, error);
         if (error && error != std::errc::file_exists) {
             throw fs::filesystem_error("create_directory", staging.path / folder, error);
         }
@@ -75,6 +86,11 @@ void createFolders(StagingFolder& staging, const RuntimeManifest& manifest, std:
             throw std::runtime_error("Conflicting runtime folder: " + text);
         }
         staging.created.folders.insert(folder);
+        siblings.emplace_back();
+        std::u32string key = caseKey(text);
+        if (fileKeys.count(key) != 0) {
+            folderKeys.insert(std::move(key));
+        }
     });
 }
 

@@ -38,10 +38,12 @@ TEST(RuntimeFolders, PathOrderElementByElement) {
     for (const char* folder : {"a/b/c", "a-b", "b", "a/b", "a/c", "a.b/x", "ab", "a/b/c", "a"}) {
         folders.insert(folder);
     }
-    const std::vector<fs::path> order{"a", "a/b", "a/b/c", "a/c", "a-b", "a.b", "a.b/x", "ab", "b"};
+    folders.insert("b/c");
+    folders.insert("b/c/d");
+    const std::vector<fs::path> order{"a", "a/b", "a/b/c", "a/c", "a-b", "a.b", "a.b/x", "ab", "b", "b/c", "b/c/d"};
     EXPECT_EQ(folderList(folders), order);
     EXPECT_EQ(innerFirst(folders), std::vector<fs::path>(order.rbegin(), order.rend()));
-    for (const char* present : {"a", "a/b", "a/b/c", "a.b", "b"}) {
+    for (const char* present : {"a", "a/b", "a/b/c", "a.b", "b", "b/c", "b/c/d"}) {
         EXPECT_TRUE(folders.contains(present)) << present;
     }
     for (const char* absent : {"", "a/b/c/d", "a/", "c", "a/bc", "a/b/", "A", "a-"}) {
@@ -72,6 +74,12 @@ TEST(RuntimeFolders, SameFoldersAndOrderAsASetOfAllAncestors) {
         const std::set<fs::path> expected = withAncestors(added);
         ASSERT_EQ(folderList(folders), std::vector<fs::path>(expected.begin(), expected.end()));
         ASSERT_EQ(innerFirst(folders), std::vector<fs::path>(expected.rbegin(), expected.rend()));
+        RuntimeFolders created;  // every folder added outer first, as unpacking records them
+        for (const fs::path& folder : expected) {
+            created.insert(folder.native());
+        }
+        ASSERT_EQ(folderList(created), std::vector<fs::path>(expected.begin(), expected.end()));
+        ASSERT_EQ(innerFirst(created), std::vector<fs::path>(expected.rbegin(), expected.rend()));
         for (const fs::path& folder : expected) {
             ASSERT_TRUE(folders.contains(folder.native())) << folder;
             ASSERT_FALSE(folders.contains((folder / "z").native())) << folder;
