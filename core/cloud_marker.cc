@@ -1,5 +1,6 @@
 #include "core/cloud_marker.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -9,6 +10,8 @@
 #include "core/file_checks.h"
 #include "core/file_times.h"
 #include "core/json.h"
+#include "core/text.h"
+#include "platform/files.h"
 
 namespace hub {
 
@@ -19,17 +22,6 @@ namespace {
 constexpr std::size_t kMarkerLimit = 4096;
 
 [[noreturn]] void invalidMarker() { throw std::runtime_error("Invalid Cloud project marker"); }
-
-// Runs a file-system query whose failure names the query itself.
-template <typename Query>
-auto queryNamed(const char* name, const fs::path& path, Query query) {
-    std::error_code error;
-    auto result = query(path, error);
-    if (error) {
-        throw fs::filesystem_error(name, path, error);
-    }
-    return result;
-}
 
 // A marker counts only for the server in force; any failure to tell leaves it on another one.
 void linkToServer(Project& project, const std::string& markerOrigin) {
@@ -45,20 +37,35 @@ void linkToServer(Project& project, const std::string& markerOrigin) {
 
 }  // namespace
 
-void readCloudMarker(Project& project) {
+void readCloudMarker(Project& project, const korvel::platform::Handle& projectFolder) {
     const fs::path folder = project.file.parent_path() / ".korvel";
     const fs::path marker = folder / "project.remote.json";
-    if (!fs::is_regular_file(fs::status(marker))) {
+    const fs::path markerName = fs::path(".korvel") / "project.remote.json";
+    std::error_code error;
+    const std::optional<korvel::platform::EntryStatus> found =
+        korvel::platform::entryStatusAt(projectFolder, markerName, true, error);
+    if (!found) {
+        throw fs::filesystem_error("status", marker, error);
+    }
+    if (found->kind != korvel::platform::EntryKind::File) {
         return;
     }
-    if (!checkOrdinaryPath(folder, true) || !checkOrdinaryPath(marker, false) ||
-        queryNamed("hard_link_count", marker,
-                   [](const fs::path& p, std::error_code& e) { return fs::hard_link_count(p, e); }) != 1) {
+    // The marker's own status, taken without following a link, also holds its link count and
+    // write time.
+    if (!checkOrdinaryEntryAt(projectFolder, ".korvel", folder, true)) {
         invalidMarker();
     }
-    project.markerTime = fileTimeUnits(queryNamed(
-        "last_write_time", marker, [](const fs::path& p, std::error_code& e) { return fs::last_write_time(p, e); }));
-    const korvel::Json document = korvel::Json::parse(readFileLimited(marker, kMarkerLimit));
+    const std::optional<korvel::platform::EntryStatus> own =
+        checkOrdinaryEntryAt(projectFolder, markerName, marker, false);
+    if (!own || own->links != 1) {
+        invalidMarker();
+    }
+    project.markerTime = fileTimeUnits(own->writeSeconds, own->writeNanoseconds);
+    const std::optional<LimitedRead> bytes = readFileLimitedAt(projectFolder, markerName, marker, kMarkerLimit, error);
+    if (!bytes) {
+        throw std::runtime_error("Cannot read " + korvel::toUtf8(marker));
+    }
+    const korvel::Json document = korvel::Json::parse(bytes->bytes);
     project.cloudId = document.getString("project", "");
     if (!korvel::cloud::isUuid(project.cloudId)) {
         throw std::runtime_error("Invalid cloud project ID");

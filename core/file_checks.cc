@@ -26,42 +26,25 @@ bool readAtMost(platform::FileReader& reader, std::size_t maxBytes, std::string&
         if (filled == out.size()) {
             return true;
         }
-        const std::optional<std::size_t> got = reader.read(out.data() + filled, out.size() - filled);
+        const std::size_t wanted = out.size() - filled;
+        const std::optional<std::size_t> got = reader.read(out.data() + filled, wanted);
         if (!got) {
             return false;
         }
         filled += *got;
-        if (*got == 0) {
+        // A short read that reached the size seen at opening is the end; asking again would
+        // only hear so.
+        if (*got == 0 || (*got < wanted && filled >= reader.size())) {
             out.resize(filled);
             return true;
         }
     }
 }
 
-}  // namespace
-
-bool checkOrdinaryPath(const std::filesystem::path& path, bool folder) {
-    platform::EntryKind kind;
-    try {
-        kind = platform::entryKind(path);
-    } catch (const std::system_error&) {
-        throw std::runtime_error("Cannot access Hub storage: " + korvel::toUtf8(path));
-    }
-    if (kind == platform::EntryKind::Missing) {
-        return false;
-    }
-    if (kind != (folder ? platform::EntryKind::Folder : platform::EntryKind::File)) {
-        throw std::runtime_error(std::string("Expected an ordinary local ") + (folder ? "folder: " : "file: ") +
-                                 korvel::toUtf8(path));
-    }
-    return true;
-}
-
-std::string readFileLimited(const std::filesystem::path& path, std::size_t limit) {
-    std::optional<platform::FileReader> reader = platform::FileReader::open(path);
+std::string readFrom(platform::FileReader& reader, const std::filesystem::path& path, std::size_t limit) {
     std::string bytes;
     // Reading one byte past the limit tells a file that is too large.
-    if (!reader || !readAtMost(*reader, limit + 1, bytes) || bytes.size() > limit) {
+    if (!readAtMost(reader, limit + 1, bytes) || bytes.size() > limit) {
         throw std::runtime_error("Cannot read " + korvel::toUtf8(path));
     }
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -69,6 +52,48 @@ std::string readFileLimited(const std::filesystem::path& path, std::size_t limit
         bytes.erase(0, kByteOrderMark.size());
     }
     return bytes;
+}
+
+}  // namespace
+
+bool checkOrdinaryPath(const std::filesystem::path& path, bool folder) {
+    return checkOrdinaryEntryAt(platform::Handle(), path, path, folder).has_value();
+}
+
+std::optional<platform::EntryStatus> checkOrdinaryEntryAt(const platform::Handle& parent,
+                                                          const std::filesystem::path& name,
+                                                          const std::filesystem::path& path, bool folder) {
+    std::error_code error;
+    const std::optional<platform::EntryStatus> status = platform::entryStatusAt(parent, name, false, error);
+    if (!status) {
+        throw std::runtime_error("Cannot access Hub storage: " + korvel::toUtf8(path));
+    }
+    if (status->kind == platform::EntryKind::Missing) {
+        return std::nullopt;
+    }
+    if (status->kind != (folder ? platform::EntryKind::Folder : platform::EntryKind::File)) {
+        throw std::runtime_error(std::string("Expected an ordinary local ") + (folder ? "folder: " : "file: ") +
+                                 korvel::toUtf8(path));
+    }
+    return status;
+}
+
+std::string readFileLimited(const std::filesystem::path& path, std::size_t limit) {
+    std::optional<platform::FileReader> reader = platform::FileReader::open(path);
+    if (!reader) {
+        throw std::runtime_error("Cannot read " + korvel::toUtf8(path));
+    }
+    return readFrom(*reader, path, limit);
+}
+
+std::optional<LimitedRead> readFileLimitedAt(const platform::Handle& folder, const std::filesystem::path& name,
+                                             const std::filesystem::path& path, std::size_t limit,
+                                             std::error_code& error) {
+    std::optional<platform::FileReader> reader = platform::FileReader::openAt(folder, name, error);
+    if (!reader) {
+        return std::nullopt;
+    }
+    return LimitedRead{.bytes = readFrom(*reader, path, limit), .writeSeconds = reader->writeSeconds()};
 }
 
 }  // namespace hub

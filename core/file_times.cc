@@ -1,15 +1,12 @@
 #include "core/file_times.h"
 
-#include <chrono>
-#include <ratio>
-
 namespace hub {
 
-std::int64_t fileTimeUnits(std::filesystem::file_time_type time) {
-    using Units = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+std::int64_t fileTimeUnits(std::int64_t seconds, std::int64_t nanoseconds) {
+    constexpr std::int64_t kUnitsPerSecond = 10000000;
     constexpr std::int64_t kUnitsFrom1601To1970 = 116444736000000000;
-    return std::chrono::floor<Units>(std::chrono::file_clock::to_sys(time)).time_since_epoch().count() +
-           kUnitsFrom1601To1970;
+    // Nanoseconds never go below 0, so whole units are rounded down before 1970 as well.
+    return seconds * kUnitsPerSecond + nanoseconds / 100 + kUnitsFrom1601To1970;
 }
 
 }  // namespace hub

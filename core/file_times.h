@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 
 namespace hub {
 
-std::int64_t fileTimeUnits(std::filesystem::file_time_type time);
+// The time of seconds since 1970 plus nanoseconds within that second, rounded down.
+std::int64_t fileTimeUnits(std::int64_t seconds, std::int64_t nanoseconds);
 
 }  // namespace hub

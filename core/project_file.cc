@@ -19,9 +19,15 @@ fs::path projectFile(const fs::path& path) {
 }
 
 ManifestPath locateManifest(const fs::path& path) {
-    fs::path file = projectFile(path);
-    const fs::file_status status = fs::status(file);
-    return {.file = std::move(file), .status = status};
+    // The folder test's status is the manifest's own unless the path was a folder.
+    ManifestPath found;
+    found.file = normalizePath(path);
+    found.status = fs::status(found.file);
+    if (fs::is_directory(found.status)) {
+        found.file /= kManifestName;
+        found.status = fs::status(found.file);
+    }
+    return found;
 }
 
 std::string parsePinnedVersion(std::string_view text) {

@@ -1,13 +1,14 @@
 #include "core/project_modified.h"
 
 #include <algorithm>
+#include <optional>
+#include <system_error>
 
 #include "platform/files.h"
 #include "platform/folders.h"
 
 namespace hub {
 
-namespace fs = std::filesystem;
 namespace platform = korvel::platform;
 
 namespace {
@@ -26,14 +27,17 @@ void raiseToEntries(const platform::Handle& folder, int depth, std::int64_t& new
 
 }  // namespace
 
-std::int64_t projectModified(const fs::path& manifest, std::int64_t format) {
-    const fs::path folder = manifest.parent_path();
-    std::int64_t newest = std::max(platform::writeSeconds(manifest).value_or(0),
-                                   platform::writeSeconds(folder / "Input.actions").value_or(0));
-    // Opening without following a link refuses a base that is one.
-    const platform::Handle base =
-        platform::openEntry(platform::Handle(), format >= 3 ? folder / "Assets" : folder, true);
-    if (!base) {
+std::int64_t projectModified(const platform::Handle& projectFolder, bool plainFolder, std::int64_t manifestSeconds,
+                             std::int64_t format) {
+    std::error_code unread;
+    const std::optional<platform::EntryStatus> input =
+        platform::entryStatusAt(projectFolder, "Input.actions", true, unread);
+    std::int64_t newest = std::max(manifestSeconds, input ? input->writeSeconds : 0);
+    // Opening without following a link refuses an Assets folder that is one.
+    const platform::Handle assets =
+        format >= 3 ? platform::openEntry(projectFolder, "Assets", true) : platform::Handle();
+    const platform::Handle& base = format >= 3 ? assets : projectFolder;
+    if (!base || (format < 3 && !plainFolder)) {
         return newest;
     }
     struct AssetFolder {
@@ -46,8 +50,8 @@ std::int64_t projectModified(const fs::path& manifest, std::int64_t format) {
         if (format < asset.sinceFormat) {
             continue;
         }
-        if (const platform::Handle assets = platform::openEntry(base, asset.name, true)) {
-            raiseToEntries(assets, asset.depth, newest);
+        if (const platform::Handle folder = platform::openEntry(base, asset.name, true)) {
+            raiseToEntries(folder, asset.depth, newest);
         }
     }
     return newest;

@@ -1,3 +1,4 @@
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -7,10 +8,13 @@
 #include "core/hub.h"
 #include "core/project_manifest.h"
 #include "core/project_modified.h"
+#include "core/text.h"
+#include "platform/folders.h"
 
 namespace hub {
 
 namespace fs = std::filesystem;
+namespace platform = korvel::platform;
 
 namespace {
 
@@ -21,6 +25,19 @@ bool pinExists(const fs::path& pin) {
         throw fs::filesystem_error("exists", pin, error);
     }
     return found;
+}
+
+// The pin beside the manifest; empty without one. Opening it is the existence test; only a
+// pin that is there but cannot be opened is looked at again, for the exact error.
+std::string readPin(const platform::Handle& projectFolder, const fs::path& pin) {
+    std::error_code error;
+    if (const std::optional<LimitedRead> read = readFileLimitedAt(projectFolder, kPinFileName, pin, kPinLimit, error)) {
+        return parsePinnedVersion(read->bytes);
+    }
+    if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory && pinExists(pin)) {
+        throw std::runtime_error("Cannot read " + korvel::toUtf8(pin));
+    }
+    return "";
 }
 
 }  // namespace
@@ -34,14 +51,26 @@ Project Hub::readProject(const fs::path& path) const {
     Project project;
     project.file = manifest;
     project.exists = true;
-    const ManifestHead head = parseManifestHead(readFileLimited(manifest, kManifestLimit), manifest);
-    project.name = head.name;
-    const fs::path pin = manifest.parent_path() / kPinFileName;
-    if (pinExists(pin)) {
-        project.version = parsePinnedVersion(readFileLimited(pin, kPinLimit));
+    // Every file is reached from the project folder, so its path is walked once. The folder
+    // counts as a base of asset folders only when it is no link itself.
+    const fs::path folder = manifest.parent_path();
+    platform::Handle projectFolder = platform::openFolderForLookup(folder, false);
+    const bool plainFolder = static_cast<bool>(projectFolder);
+    if (!plainFolder) {
+        projectFolder = platform::openFolderForLookup(folder, true);
     }
-    readCloudMarker(project);
-    project.modified = projectModified(manifest, head.format);
+    std::error_code error;
+    const std::optional<LimitedRead> manifestBytes =
+        projectFolder ? readFileLimitedAt(projectFolder, manifest.filename(), manifest, kManifestLimit, error)
+                      : std::nullopt;
+    if (!manifestBytes) {
+        throw std::runtime_error("Cannot read " + korvel::toUtf8(manifest));
+    }
+    const ManifestHead head = parseManifestHead(manifestBytes->bytes, manifest);
+    project.name = head.name;
+    project.version = readPin(projectFolder, folder / kPinFileName);
+    readCloudMarker(project, projectFolder);
+    project.modified = projectModified(projectFolder, plainFolder, manifestBytes->writeSeconds, head.format);
     return project;
 }
 

@@ -21,6 +21,20 @@ enum class EntryKind { Missing, File, Folder, Link, Other };
 // std::system_error.
 EntryKind entryKind(const std::filesystem::path& path);
 
+// What one status query of an entry tells.
+struct EntryStatus {
+    EntryKind kind = EntryKind::Missing;
+    std::uint64_t links = 0;
+    std::int64_t writeSeconds = 0;      // since 1970, rounded down
+    std::int64_t writeNanoseconds = 0;  // within that second
+};
+
+// The status of the entry named inside an open folder (an empty handle: the working folder),
+// following a final link when followLink is set. Missing covers an entry or folder on the way
+// that does not exist; other failures give none and set error.
+std::optional<EntryStatus> entryStatusAt(const Handle& folder, const std::filesystem::path& name, bool followLink,
+                                         std::error_code& error);
+
 struct EntryAttributes {
     EntryKind kind = EntryKind::Missing;
     bool ownerWritable = false;

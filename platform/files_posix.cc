@@ -34,6 +34,27 @@ EntryAttributes entryAttributes(const fs::path& path) {
 
 EntryKind entryKind(const fs::path& path) { return entryAttributes(path).kind; }
 
+std::optional<EntryStatus> entryStatusAt(const Handle& folder, const fs::path& name, bool followLink,
+                                         std::error_code& error) {
+    error.clear();
+    struct stat info {};
+    if (::fstatat(folder ? folder.get() : AT_FDCWD, name.c_str(), &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return EntryStatus{};
+        }
+        error = lastError();
+        return std::nullopt;
+    }
+    const EntryKind kind = S_ISLNK(info.st_mode)   ? EntryKind::Link
+                           : S_ISDIR(info.st_mode) ? EntryKind::Folder
+                           : S_ISREG(info.st_mode) ? EntryKind::File
+                                                   : EntryKind::Other;
+    return EntryStatus{.kind = kind,
+                       .links = static_cast<std::uint64_t>(info.st_nlink),
+                       .writeSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                       .writeNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
 std::optional<FileIdentity> entryIdentity(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {

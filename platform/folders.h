@@ -15,9 +15,10 @@ namespace korvel::platform {
 // Opens a folder, following links on the way; an empty handle on failure.
 Handle openFolder(const std::filesystem::path& path);
 
-// Seconds since 1970, rounded down, of the last write of the entry (links followed); none when
-// it cannot be read.
-std::optional<std::int64_t> writeSeconds(const std::filesystem::path& path);
+// Opens a folder only to reach entries inside it by name, not to list it, so it needs no read
+// permission: a link at the path itself is refused unless followLink is set. An empty handle on
+// failure.
+Handle openFolderForLookup(const std::filesystem::path& path, bool followLink);
 
 struct FolderEntry {
     std::string name;

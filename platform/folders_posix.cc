@@ -12,12 +12,8 @@ Handle openFolder(const std::filesystem::path& path) {
     return Handle(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-std::optional<std::int64_t> writeSeconds(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec);
+Handle openFolderForLookup(const std::filesystem::path& path, bool followLink) {
+    return Handle(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
 }
 
 std::vector<FolderEntry> plainEntries(const Handle& folder) {
