@@ -62,6 +62,9 @@ public:
     // The list from a settings document. With a history to prune, only the history is a source,
     // and the entries of Cloud working copies that lose to a better copy leave that history.
     std::vector<Project> collectProjects(const korvel::Json& settings, korvel::Json::Array* pruneHistory) const;
+    // How many threads read the projects of one listing, the calling thread among them (at least
+    // 1, which reads them all on the calling thread). The list is the same for any count.
+    void setProjectReaders(unsigned count) { projectReaders_ = count == 0 ? 1 : count; }
 
     // Record the project at the front of the history; opening also stamps the time.
     Project track(const std::filesystem::path& path, bool opening);
@@ -137,6 +140,7 @@ private:
     std::filesystem::path programDir_;
     std::filesystem::path home_;
     korvel::Json settings_;
+    unsigned projectReaders_ = 8;
 };
 
 }  // namespace hub

@@ -12,6 +12,7 @@
 #include "core/file_checks.h"
 #include "core/hub.h"
 #include "core/hub_home.h"
+#include "core/indexed_pool.h"
 #include "core/project_history.h"
 #include "core/text.h"
 
@@ -170,22 +171,44 @@ std::vector<Project> Hub::collectProjects(const korvel::Json& settings, korvel::
         }
     }
 
-    std::vector<Project> projects;
+    // The first source that names a path wins, a hidden entry included. A failing member stops
+    // the walk where it stands; it is raised after the candidates before it, as in one pass.
+    std::vector<const Candidate*> distinct;
+    std::exception_ptr stopped;
     std::unordered_set<std::string> seen;
     for (const Candidate& candidate : candidates) {
-        // The first source that names a path wins, a hidden entry included.
-        if (!seen.insert(candidate.path.native()).second ||
-            (candidate.entry != nullptr && candidate.entry->getBool("hidden", false))) {
-            continue;
-        }
-        Project project;
         try {
-            project = readProject(candidate.path);
-        } catch (const std::exception&) {
-            if (candidate.entry == nullptr) {
+            if (!seen.insert(candidate.path.native()).second ||
+                (candidate.entry != nullptr && candidate.entry->getBool("hidden", false))) {
                 continue;
             }
-            project = Project();
+        } catch (...) {
+            stopped = std::current_exception();
+            break;
+        }
+        distinct.push_back(&candidate);
+    }
+
+    std::vector<Project> read(distinct.size());
+    const std::vector<std::exception_ptr> failures =
+        runOnPool(distinct.size(), projectReaders_, [&](std::size_t i) { read[i] = readProject(distinct[i]->path); });
+    std::vector<Project> projects;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        const Candidate& candidate = *distinct[i];
+        bool readable = true;
+        if (failures[i]) {
+            try {
+                std::rethrow_exception(failures[i]);
+            } catch (const std::exception&) {
+                readable = false;
+            }
+        }
+        Project project;
+        if (readable) {
+            project = std::move(read[i]);
+        } else if (candidate.entry == nullptr) {
+            continue;
+        } else {
             project.file = candidate.path;
             project.name = candidate.entry->getString("name", "");
             project.version = candidate.entry->getString("version", "");
@@ -196,6 +219,9 @@ std::vector<Project> Hub::collectProjects(const korvel::Json& settings, korvel::
             project.preferProjectCover = candidate.entry->getBool("preferProjectCover", false);
         }
         projects.push_back(std::move(project));
+    }
+    if (stopped) {
+        std::rethrow_exception(stopped);
     }
     std::stable_sort(projects.begin(), projects.end(), listedBefore);
     dropSupersededCopies(projects, pruneHistory);

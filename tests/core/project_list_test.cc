@@ -330,5 +330,121 @@ TEST_F(CloudCopiesTest, DraftsAndPublishedCopiesAreNeverCompared) {
     EXPECT_EQ(historyFiles(), (std::vector<std::string>{published.string(), plainDraft.string()}));
 }
 
+// Every field of a record, paths below the test folder, so whole lists compare as text.
+class ListOnThreadsTest : public CloudCopiesTest {
+protected:
+    std::string describe(const Project& p) const {
+        return p.file.lexically_relative(root).string() + " | " + p.name + " | " + p.version + " | " + p.endpoint +
+               " | " + p.role + " | " + (p.favorite ? "favorite" : "-") + " | " + (p.exists ? "exists" : "-") + " | " +
+               std::to_string(p.opened) + " | " + std::to_string(p.modified) + " | " + p.cloudId + " | " +
+               std::to_string(p.revision) + " | " + std::to_string(p.markerTime) + " | " +
+               (p.workingCopy ? "copy" : "-") + " | " + (p.preferProjectCover ? "cover" : "-");
+    }
+    std::vector<std::string> listedWith(unsigned readers) const {
+        Hub model = hub();
+        model.setProjectReaders(readers);
+        std::vector<std::string> lines;
+        for (const Project& p : model.projects()) lines.push_back(describe(p));
+        return lines;
+    }
+    // A project of the format whose scene (or, from format 3, nested material) was written last.
+    fs::path assetsProject(const std::string& name, int format, const std::string& pin, std::int64_t newest) const {
+        const fs::path manifest = writeProject(root / "projects" / name, name, format, pin);
+        const fs::path assets = format >= 3 ? manifest.parent_path() / "Assets" : manifest.parent_path();
+        writeFile(assets / "Scenes" / "Main.scene", "scene");
+        writeFile(assets / "Materials" / "Props" / "crate.mat", "material");
+        setWriteTime(manifest, 100);
+        // Format 2 has no materials to count.
+        setWriteTime(assets / "Scenes" / "Main.scene", format >= 3 ? 150 : newest);
+        setWriteTime(assets / "Materials" / "Props" / "crate.mat", format >= 3 ? newest : 5000);
+        setWriteTime(assets / "Materials" / "Props", 120);
+        return manifest;
+    }
+};
+
+TEST_F(ListOnThreadsTest, ReadersOnThreadsListExactlyWhatOneThreadLists) {
+    const fs::path nested = assetsProject("Nested", 3, "1.4.0", 1500);
+    const fs::path flat = assetsProject("Flat", 2, "", 700);
+    const std::string otherId = "fedcba98-7654-3210-fedc-ba9876543210";
+    const fs::path linked = writeProject(root / "projects" / "Linked", "Linked");
+    writeMarker(linked.parent_path(), cloudMarker(otherId, 4, 4, true, "https://elsewhere.example.test"));
+    setWriteTime(linked, 600);
+    setWriteTime(linked.parent_path() / ".korvel" / "project.remote.json", 640);
+    const fs::path badPin = writeProject(root / "projects" / "BadPin", "BadPin", 3, "1.4.0\n");
+    const fs::path older = authorCopy(2, 900);
+    const fs::path newer = authorCopy(3, 100);
+    setWriteTime(newer.parent_path() / ".korvel" / "project.remote.json", 650);
+    const fs::path hidden = writeProject(editor() / "Projects" / "Hidden", "Hidden");
+    const fs::path editorOnly = writeProject(editor() / "Projects" / "Comet", "Comet");
+    setWriteTime(editorOnly, 400);
+    writeFile(editor() / "Projects" / "Broken" / "Game.korvelproj", "not a manifest");
+    const fs::path recent = writeProject(root / "projects" / "Recent", "Recent", 3, "2.0.0");
+    setWriteTime(recent, 200);
+    writeFile(editor() / "recent.txt", recent.string() + "\n" + flat.string() + "\n");
+    Json gone = entry(root / "gone" / "Game.korvelproj", 300);
+    gone.member("version") = "1.0.0";
+    Json cover = entry(flat, 0);
+    cover.member("preferProjectCover") = true;
+    writeSettings(Json::Array{entry(nested, 1000, true), cover, entry(linked, 0), gone, entry(badPin, 50),
+                              entry(older, 0), entry(newer, 0), Json{{"file", hidden.string()}, {"hidden", true}}});
+
+    const std::string origin = kCloudOrigin;
+    const std::string units640 = std::to_string(640 * 10000000LL + 116444736000000000LL);
+    const std::string units650 = std::to_string(650 * 10000000LL + 116444736000000000LL);
+    const std::vector<std::string> expected = {
+        "projects/Nested/Game.korvelproj | Nested | 1.4.0 |  |  | favorite | exists | 1000 | 1500 |  | 0 | 0 | - | -",
+        "projects/Flat/Game.korvelproj | Flat |  |  |  | - | exists | 0 | 700 |  | 0 | 0 | - | cover",
+        "projects/Linked/Game.korvelproj | Linked |  | Other cloud server | Published | - | exists | 0 | 600 | " +
+            otherId + " | 4 | " + units640 + " | - | -",
+        "store/Editor/Projects/Comet/Game.korvelproj | Comet |  |  |  | - | exists | 0 | 400 |  | 0 | 0 | - | -",
+        "gone/Game.korvelproj | stored | 1.0.0 |  |  | - | - | 300 | 0 |  | 0 | 0 | - | -",
+        "projects/Recent/Game.korvelproj | Recent | 2.0.0 |  |  | - | exists | 0 | 200 |  | 0 | 0 | - | -",
+        "data/Korvel/Projects/" + korvel::sha256Hex(origin + "\n" + kCloudId) +
+            "/Author/3/Game.korvelproj | Copy 3 |  | " + origin + " | Draft | - | exists | 0 | 100 | " + kCloudId +
+            " | 3 | " + units650 + " | copy | -",
+        "projects/BadPin/Game.korvelproj | stored |  |  |  | - | - | 50 | 0 |  | 0 | 0 | - | -",
+    };
+    const std::vector<std::string> once = listedWith(1);
+    EXPECT_EQ(once, expected);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(listedWith(8), once) << "round " << round;
+        ASSERT_EQ(listedWith(3), once) << "round " << round;
+    }
+}
+
+// Members of the wrong kind fail the listing with the message of the first one in history
+// order, however many threads read the projects.
+TEST_F(ListOnThreadsTest, TheFirstFailingEntryInHistoryOrderFailsTheListing) {
+    std::vector<fs::path> projects;
+    for (int i = 0; i < 12; ++i) projects.push_back(project("P" + std::to_string(i), 100 + i));
+    const auto broken = [&](int at, const char* key, const Json& value) {
+        Json e = entry(at % 2 == 0 ? projects[at] : root / "gone" / std::to_string(at) / "Game.korvelproj");
+        e.member(key) = value;
+        return e;
+    };
+    struct Case {
+        std::vector<std::pair<int, Json>> entries;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{9, broken(9, "name", 5)}, {3, broken(3, "opened", "now")}}, "Expected integer"},
+        {{{3, broken(3, "name", 5)}, {10, broken(10, "opened", "now")}}, "Expected string"},
+        {{{2, broken(2, "favorite", 1)}, {7, broken(7, "name", false)}}, "Expected boolean"},
+        {{{11, broken(11, "hidden", "no")}, {4, broken(4, "opened", "now")}}, "Expected integer"},
+        {{{5, broken(5, "hidden", "no")}, {8, broken(8, "opened", "now")}}, "Expected boolean"},
+    };
+    for (const Case& c : cases) {
+        Json::Array history;
+        for (int i = 0; i < 12; ++i) history.push_back(entry(projects[i], i));
+        for (const auto& [at, e] : c.entries) history[at] = e;
+        writeSettings(history);
+        for (unsigned readers : {1u, 8u}) {
+            Hub model = hub();
+            model.setProjectReaders(readers);
+            EXPECT_EQ(failureOf([&] { model.projects(); }), c.message) << history.size() << " " << readers;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hub
