@@ -25,6 +25,13 @@ void removeEntries(korvel::Json::Array& history, const fs::path& manifest, Remov
     });
 }
 
+// Whether the entry stores a text that is no path and is listed under the given name: the list
+// shows such a text escaped, and only that one text is shown so.
+bool showsAs(const korvel::Json& entry, const fs::path& name) {
+    const std::string stored = entry.getString("file", "");
+    return !korvel::isPathText(stored) && korvel::escapedText(stored) == name.native();
+}
+
 }  // namespace
 
 const korvel::Json::Array& historyOf(const korvel::Json& settings) {
@@ -80,6 +87,8 @@ void Hub::forget(const fs::path& path) {
     update([&](korvel::Json& settings) {
         korvel::Json::Array history = historyOf(settings);
         removeEntries(history, manifest, [](const korvel::Json&) {});
+        std::erase_if(history,
+                      [&](const korvel::Json& entry) { return showsAs(entry, path) || showsAs(entry, manifest); });
         history.push_back(korvel::Json{{"file", file}, {"hidden", true}});
         settings.member("history") = std::move(history);
     });

@@ -24,13 +24,26 @@ namespace {
 
 constexpr std::size_t kRecentListLimit = 1048576;
 
-// A path that may name a project, with the history entry it came from.
+// A path that may name a project, with the history entry it came from. A history text that is
+// no path (a NUL, bytes outside UTF-8) is never looked up: a system call would read it cut at
+// the NUL and address another file. Its path is then the text as it can be shown, and it is
+// told apart from others by the stored bytes.
 struct Candidate {
     fs::path path;
     const korvel::Json* entry = nullptr;
+    bool readable = true;
+    std::string storedText = {};
 };
 
 using Candidates = std::vector<Candidate>;
+
+Candidate historyCandidate(const korvel::Json& entry) {
+    std::string stored = entry.getString("file", "");
+    if (korvel::isPathText(stored)) {
+        return {.path = korvel::fromUtf8(stored), .entry = &entry};
+    }
+    return {.path = korvel::escapedText(stored), .entry = &entry, .readable = false, .storedText = std::move(stored)};
+}
 
 // The Game.korvelproj of every sub-folder, in name order so that a listing does not depend on
 // the order the file system keeps. A folder that cannot be opened yields nothing.
@@ -162,7 +175,7 @@ std::vector<Project> Hub::projects() const { return collectProjects(settings_, n
 std::vector<Project> Hub::collectProjects(const korvel::Json& settings, korvel::Json::Array* pruneHistory) const {
     Candidates candidates;
     for (const korvel::Json& entry : historyOf(settings)) {
-        candidates.push_back({korvel::fromUtf8(entry.getString("file", "")), &entry});
+        candidates.push_back(historyCandidate(entry));
     }
     if (pruneHistory == nullptr) {
         addEditorProjects(home_, candidates);
@@ -178,7 +191,7 @@ std::vector<Project> Hub::collectProjects(const korvel::Json& settings, korvel::
     std::unordered_set<std::string> seen;
     for (const Candidate& candidate : candidates) {
         try {
-            if (!seen.insert(candidate.path.native()).second ||
+            if (!seen.insert(candidate.readable ? candidate.path.native() : candidate.storedText).second ||
                 (candidate.entry != nullptr && candidate.entry->getBool("hidden", false))) {
                 continue;
             }
@@ -190,12 +203,15 @@ std::vector<Project> Hub::collectProjects(const korvel::Json& settings, korvel::
     }
 
     std::vector<Project> read(distinct.size());
-    const std::vector<std::exception_ptr> failures =
-        runOnPool(distinct.size(), projectReaders_, [&](std::size_t i) { read[i] = readProject(distinct[i]->path); });
+    const std::vector<std::exception_ptr> failures = runOnPool(distinct.size(), projectReaders_, [&](std::size_t i) {
+        if (distinct[i]->readable) {
+            read[i] = readProject(distinct[i]->path);
+        }
+    });
     std::vector<Project> projects;
     for (std::size_t i = 0; i < distinct.size(); ++i) {
         const Candidate& candidate = *distinct[i];
-        bool readable = true;
+        bool readable = candidate.readable;
         if (failures[i]) {
             try {
                 std::rethrow_exception(failures[i]);

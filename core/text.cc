@@ -7,8 +7,36 @@
 
 namespace korvel {
 
+namespace {
+
+// Valid UTF-8 as it stands, but for the single bytes that `escaped` picks; every byte that is
+// not part of a valid sequence is written as \xHH (upper-case hexadecimal).
+template <typename Escaped>
+std::string hexEscaped(std::string_view bytes, Escaped escaped) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = utf8SequenceLength(bytes.substr(at));
+        if (length > 0 && !(length == 1 && escaped(static_cast<unsigned char>(bytes[at])))) {
+            text.append(bytes.substr(at, length));
+            at += length;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        text += "\\x";
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+    }
+    return text;
+}
+
+}  // namespace
+
+bool isPathText(std::string_view text) { return text.find('\0') == std::string_view::npos && isValidUtf8(text); }
+
 std::filesystem::path fromUtf8(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos || !isValidUtf8(text)) {
+    if (!isPathText(text)) {
         throw std::runtime_error("Invalid UTF-8 path");
     }
     return std::filesystem::path(std::string(text));
@@ -22,22 +50,11 @@ std::string toUtf8(const std::filesystem::path& path) {
 std::string pathToUtf8(const std::filesystem::path& path) { return toUtf8(path); }
 
 std::string displayText(const std::filesystem::path& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const std::string_view bytes = path.native();
-    std::string text;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = utf8SequenceLength(bytes.substr(at));
-        if (length > 0) {
-            text.append(bytes.substr(at, length));
-            at += length;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(bytes[at++]);
-        text += "\\x";
-        text += kHex[byte >> 4];
-        text += kHex[byte & 0xF];
-    }
-    return text;
+    return hexEscaped(path.native(), [](unsigned char) { return false; });
+}
+
+std::string escapedText(std::string_view text) {
+    return hexEscaped(text, [](unsigned char byte) { return byte < 0x20 || byte == 0x7F || byte == '\\'; });
 }
 
 }  // namespace korvel

@@ -226,6 +226,46 @@ TEST_F(ProjectListTest, ForgettingNeedsNoProjectOnDisk) {
               (root / "Loop" / "Game.korvelproj").string());
 }
 
+// A hand-edited history text holding a NUL is no path: a system call would read it cut at the
+// NUL, here as Orbit's own manifest. It stays an unreadable record shown escaped, and forgetting
+// it by that shown name removes exactly the entries that store it.
+TEST_F(ProjectListTest, HistoryTextThatIsNoPathIsListedUnreadAndCanBeForgotten) {
+    const fs::path orbit = project("Orbit", 100);
+    const std::string cut = orbit.string() + std::string("\0", 1) + "/Game.korvelproj";
+    const std::string other = orbit.string() + std::string("\0", 1) + "/Other.korvelproj";
+    Json lost = entry(fs::path(), 9, true);
+    lost.member("file") = cut;
+    lost.member("version") = "1.2.3";
+    Json again = entry(fs::path(), 8);
+    again.member("file") = cut;
+    Json stranger = entry(fs::path(), 7);
+    stranger.member("file") = other;
+    writeSettings(Json::Array{lost, entry(orbit, 5), again, stranger});
+    Hub model = hub();
+    const std::vector<Project> listed = model.projects();
+    ASSERT_EQ(listed.size(), 3u);
+    const std::string shown = orbit.string() + "\\x00/Game.korvelproj";
+    EXPECT_EQ(listed[0].file.native(), shown);
+    EXPECT_EQ(listed[0].name, "stored");
+    EXPECT_EQ(listed[0].version, "1.2.3");
+    EXPECT_TRUE(listed[0].favorite);
+    EXPECT_FALSE(listed[0].exists);
+    EXPECT_EQ(listed[0].cloudId, "");
+    EXPECT_FALSE(listed[0].workingCopy);
+    EXPECT_EQ(listed[1].name, "Orbit");
+    EXPECT_EQ(listed[2].file.native(), orbit.string() + "\\x00/Other.korvelproj");
+    EXPECT_FALSE(listed[2].exists);
+
+    // Transactions go on with such entries in the history.
+    model.favorite(orbit, true);
+    model.forget(listed[0].file);
+    const Json settings = readSettings(home());
+    std::vector<std::string> files;
+    for (const Json& e : settings.at("history").asArray()) files.push_back(e.getString("file", ""));
+    EXPECT_EQ(files, (std::vector<std::string>{orbit.string(), other, shown}));
+    EXPECT_EQ(names(model.projects()), (std::vector<std::string>{"Orbit", "stored"}));
+}
+
 class CloudCopiesTest : public ProjectListTest {
 protected:
     // An author's working copy at the given revision folder of a marker at that revision, under

@@ -39,6 +39,27 @@ TEST(FromUtf8Test, AcceptsUtf8AndRefusesNulAndBadBytes) {
     }
 }
 
+TEST(EscapedTextTest, ShowsEveryByteThatIsNoPrintableUtf8AsHex) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"/t\xC3\xA9st/\xF0\x9F\x98\x80", "/t\xC3\xA9st/\xF0\x9F\x98\x80"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"tab\there\x7F", "tab\\x09here\\x7F"},
+        {"latin1-\xE9", "latin1-\\xE9"},
+        {"cut\xE2\x82", "cut\\xE2\\x82"},     // a sequence the text ends inside
+        {"\xC0\x80", "\\xC0\\x80"},           // overlong NUL
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a UTF-16 surrogate
+        {"\\x00", "\\x5Cx00"},                // a backslash, so no text looks like another
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(escapedText(c.text), c.shown) << c.shown;
+    }
+}
+
 TEST(ToUtf8Test, GivesThePathBytesAndRefusesNonUtf8WithEilseq) {
     EXPECT_EQ(toUtf8(std::filesystem::path("/t\xC3\xA9st")), "/t\xC3\xA9st");
     EXPECT_EQ(pathToUtf8(std::filesystem::path("")), "");
