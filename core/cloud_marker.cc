@@ -38,32 +38,34 @@ void linkToServer(Project& project, const std::string& markerOrigin) {
 }  // namespace
 
 void readCloudMarker(Project& project, const korvel::platform::Handle& projectFolder) {
-    const fs::path folder = project.file.parent_path() / ".korvel";
-    const fs::path marker = folder / "project.remote.json";
-    const fs::path markerName = fs::path(".korvel") / "project.remote.json";
+    // Paths are made only for messages; the files are reached from the open project folder.
+    static const fs::path kFolderName = ".korvel";
+    static const fs::path kMarkerName = kFolderName / "project.remote.json";
+    const fs::path projectPath = project.file.parent_path();
     std::error_code error;
     const std::optional<korvel::platform::EntryStatus> found =
-        korvel::platform::entryStatusAt(projectFolder, markerName, true, error);
+        korvel::platform::entryStatusAt(projectFolder, kMarkerName, true, error);
     if (!found) {
-        throw fs::filesystem_error("status", marker, error);
+        throw fs::filesystem_error("status", projectPath / kMarkerName, error);
     }
     if (found->kind != korvel::platform::EntryKind::File) {
         return;
     }
     // The marker's own status, taken without following a link, also holds its link count and
     // write time.
-    if (!checkOrdinaryEntryAt(projectFolder, ".korvel", folder, true)) {
+    if (!checkOrdinaryEntryAt(projectFolder, projectPath, kFolderName, true)) {
         invalidMarker();
     }
     const std::optional<korvel::platform::EntryStatus> own =
-        checkOrdinaryEntryAt(projectFolder, markerName, marker, false);
+        checkOrdinaryEntryAt(projectFolder, projectPath, kMarkerName, false);
     if (!own || own->links != 1) {
         invalidMarker();
     }
     project.markerTime = fileTimeUnits(own->writeSeconds, own->writeNanoseconds);
-    const std::optional<LimitedRead> bytes = readFileLimitedAt(projectFolder, markerName, marker, kMarkerLimit, error);
+    const std::optional<LimitedRead> bytes =
+        readFileLimitedAt(projectFolder, projectPath, kMarkerName, kMarkerLimit, error);
     if (!bytes) {
-        throw std::runtime_error("Cannot read " + korvel::toUtf8(marker));
+        throw std::runtime_error("Cannot read " + korvel::toUtf8(projectPath / kMarkerName));
     }
     const korvel::Json document = korvel::Json::parse(bytes->bytes);
     project.cloudId = document.getString("project", "");

@@ -41,11 +41,13 @@ bool readAtMost(platform::FileReader& reader, std::size_t maxBytes, std::string&
     }
 }
 
-std::string readFrom(platform::FileReader& reader, const std::filesystem::path& path, std::size_t limit) {
+// The path is made only for the message.
+std::string readFrom(platform::FileReader& reader, const std::filesystem::path& folderPath,
+                     const std::filesystem::path& name, std::size_t limit) {
     std::string bytes;
     // Reading one byte past the limit tells a file that is too large.
     if (!readAtMost(reader, limit + 1, bytes) || bytes.size() > limit) {
-        throw std::runtime_error("Cannot read " + korvel::toUtf8(path));
+        throw std::runtime_error("Cannot read " + korvel::toUtf8(folderPath / name));
     }
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (std::string_view(bytes).starts_with(kByteOrderMark)) {
@@ -57,23 +59,23 @@ std::string readFrom(platform::FileReader& reader, const std::filesystem::path& 
 }  // namespace
 
 bool checkOrdinaryPath(const std::filesystem::path& path, bool folder) {
-    return checkOrdinaryEntryAt(platform::Handle(), path, path, folder).has_value();
+    return checkOrdinaryEntryAt(platform::Handle(), std::filesystem::path(), path, folder).has_value();
 }
 
 std::optional<platform::EntryStatus> checkOrdinaryEntryAt(const platform::Handle& parent,
-                                                          const std::filesystem::path& name,
-                                                          const std::filesystem::path& path, bool folder) {
+                                                          const std::filesystem::path& parentPath,
+                                                          const std::filesystem::path& name, bool folder) {
     std::error_code error;
     const std::optional<platform::EntryStatus> status = platform::entryStatusAt(parent, name, false, error);
     if (!status) {
-        throw std::runtime_error("Cannot access Hub storage: " + korvel::toUtf8(path));
+        throw std::runtime_error("Cannot access Hub storage: " + korvel::toUtf8(parentPath / name));
     }
     if (status->kind == platform::EntryKind::Missing) {
         return std::nullopt;
     }
     if (status->kind != (folder ? platform::EntryKind::Folder : platform::EntryKind::File)) {
         throw std::runtime_error(std::string("Expected an ordinary local ") + (folder ? "folder: " : "file: ") +
-                                 korvel::toUtf8(path));
+                                 korvel::toUtf8(parentPath / name));
     }
     return status;
 }
@@ -83,17 +85,17 @@ std::string readFileLimited(const std::filesystem::path& path, std::size_t limit
     if (!reader) {
         throw std::runtime_error("Cannot read " + korvel::toUtf8(path));
     }
-    return readFrom(*reader, path, limit);
+    return readFrom(*reader, std::filesystem::path(), path, limit);
 }
 
-std::optional<LimitedRead> readFileLimitedAt(const platform::Handle& folder, const std::filesystem::path& name,
-                                             const std::filesystem::path& path, std::size_t limit,
+std::optional<LimitedRead> readFileLimitedAt(const platform::Handle& folder, const std::filesystem::path& folderPath,
+                                             const std::filesystem::path& name, std::size_t limit,
                                              std::error_code& error) {
     std::optional<platform::FileReader> reader = platform::FileReader::openAt(folder, name, error);
     if (!reader) {
         return std::nullopt;
     }
-    return LimitedRead{.bytes = readFrom(*reader, path, limit), .writeSeconds = reader->writeSeconds()};
+    return LimitedRead{.bytes = readFrom(*reader, folderPath, name, limit), .writeSeconds = reader->writeSeconds()};
 }
 
 }  // namespace hub

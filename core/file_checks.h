@@ -18,11 +18,11 @@ namespace hub {
 // file (folder unset); throws for a link or an entry of the other kind.
 bool checkOrdinaryPath(const std::filesystem::path& path, bool folder);
 
-// The same check of the entry named inside an open folder (path names it in messages), with the
-// entry's own status; none when nothing is there.
+// The same check of the entry named inside the open folder parent, whose path is parentPath
+// (for messages), with the entry's own status; none when nothing is there.
 std::optional<korvel::platform::EntryStatus> checkOrdinaryEntryAt(const korvel::platform::Handle& parent,
-                                                                  const std::filesystem::path& name,
-                                                                  const std::filesystem::path& path, bool folder);
+                                                                  const std::filesystem::path& parentPath,
+                                                                  const std::filesystem::path& name, bool folder);
 
 // The whole file, at most limit bytes, without a leading UTF-8 byte-order mark.
 std::string readFileLimited(const std::filesystem::path& path, std::size_t limit);
@@ -33,10 +33,10 @@ struct LimitedRead {
     std::int64_t writeSeconds = 0;
 };
 
-// readFileLimited of the file named inside an open folder; path names it in the message. None,
-// with the reason in error, when it cannot be opened (see FileReader::openAt).
-std::optional<LimitedRead> readFileLimitedAt(const korvel::platform::Handle& folder, const std::filesystem::path& name,
-                                             const std::filesystem::path& path, std::size_t limit,
-                                             std::error_code& error);
+// readFileLimited of the file named inside the open folder, whose path is folderPath (for the
+// message). None, with the reason in error, when it cannot be opened (see FileReader::openAt).
+std::optional<LimitedRead> readFileLimitedAt(const korvel::platform::Handle& folder,
+                                             const std::filesystem::path& folderPath, const std::filesystem::path& name,
+                                             std::size_t limit, std::error_code& error);
 
 }  // namespace hub

@@ -29,13 +29,15 @@ bool pinExists(const fs::path& pin) {
 
 // The pin beside the manifest; empty without one. Opening it is the existence test; only a
 // pin that is there but cannot be opened is looked at again, for the exact error.
-std::string readPin(const platform::Handle& projectFolder, const fs::path& pin) {
+std::string readPin(const platform::Handle& projectFolder, const fs::path& folder) {
+    static const fs::path kPinName = kPinFileName;
     std::error_code error;
-    if (const std::optional<LimitedRead> read = readFileLimitedAt(projectFolder, kPinFileName, pin, kPinLimit, error)) {
+    if (const std::optional<LimitedRead> read = readFileLimitedAt(projectFolder, folder, kPinName, kPinLimit, error)) {
         return parsePinnedVersion(read->bytes);
     }
-    if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory && pinExists(pin)) {
-        throw std::runtime_error("Cannot read " + korvel::toUtf8(pin));
+    if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory &&
+        pinExists(folder / kPinName)) {
+        throw std::runtime_error("Cannot read " + korvel::toUtf8(folder / kPinName));
     }
     return "";
 }
@@ -61,14 +63,14 @@ Project Hub::readProject(const fs::path& path) const {
     }
     std::error_code error;
     const std::optional<LimitedRead> manifestBytes =
-        projectFolder ? readFileLimitedAt(projectFolder, manifest.filename(), manifest, kManifestLimit, error)
+        projectFolder ? readFileLimitedAt(projectFolder, folder, manifest.filename(), kManifestLimit, error)
                       : std::nullopt;
     if (!manifestBytes) {
         throw std::runtime_error("Cannot read " + korvel::toUtf8(manifest));
     }
     const ManifestHead head = parseManifestHead(manifestBytes->bytes, manifest);
     project.name = head.name;
-    project.version = readPin(projectFolder, folder / kPinFileName);
+    project.version = readPin(projectFolder, folder);
     readCloudMarker(project, projectFolder);
     project.modified = projectModified(projectFolder, plainFolder, manifestBytes->writeSeconds, head.format);
     return project;

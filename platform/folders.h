@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/handle.h"
 
@@ -21,13 +21,14 @@ Handle openFolder(const std::filesystem::path& path);
 Handle openFolderForLookup(const std::filesystem::path& path, bool followLink);
 
 struct FolderEntry {
-    std::string name;
+    std::string_view name;
     bool folder = false;
     std::int64_t writeSeconds = 0;
 };
 
-// The entries of the open folder that are not links, as they are themselves; an entry that
-// cannot be examined is left out, and a failing read of the folder ends the list.
-std::vector<FolderEntry> plainEntries(const Handle& folder);
+// Hands each entry of the open folder that is not a link, as it is itself, to visit (its name
+// lasts for the call only); an entry that cannot be examined is left out, and a failing read of
+// the folder ends the walk.
+void visitPlainEntries(const Handle& folder, const std::function<void(const FolderEntry&)>& visit);
 
 }  // namespace korvel::platform

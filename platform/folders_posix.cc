@@ -16,15 +16,14 @@ Handle openFolderForLookup(const std::filesystem::path& path, bool followLink) {
     return Handle(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
 }
 
-std::vector<FolderEntry> plainEntries(const Handle& folder) {
-    std::vector<FolderEntry> entries;
+void visitPlainEntries(const Handle& folder, const std::function<void(const FolderEntry&)>& visit) {
     // Records are read straight from the kernel: a directory stream would add its own open and
     // status calls for every folder.
     alignas(struct dirent64) char buffer[16384];
     for (;;) {
         const ssize_t got = ::getdents64(folder.get(), buffer, sizeof buffer);
         if (got <= 0) {
-            return entries;
+            return;
         }
         for (ssize_t offset = 0; offset < got;) {
             const auto* record = reinterpret_cast<const struct dirent64*>(buffer + offset);
@@ -35,7 +34,7 @@ std::vector<FolderEntry> plainEntries(const Handle& folder) {
                 ::fstatat(folder.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
                 continue;
             }
-            entries.push_back({name, S_ISDIR(info.st_mode), static_cast<std::int64_t>(info.st_mtim.tv_sec)});
+            visit({name, S_ISDIR(info.st_mode), static_cast<std::int64_t>(info.st_mtim.tv_sec)});
         }
     }
 }

@@ -8,6 +8,10 @@
 #include <chrono>
 #include <thread>
 
+#include <chrono>
+#include <optional>
+#include <system_error>
+
 #include "tests/support/temp_home.h"
 
 namespace korvel::platform {
@@ -175,6 +179,43 @@ TEST_F(FilesTest, FailedOpensSayWhy) {
     EXPECT_FALSE(error);
     EXPECT_FALSE(fileStatus(Handle(), error));
     EXPECT_EQ(error, std::errc::bad_file_descriptor);
+}
+
+TEST_F(FilesTest, StatusOfAnEntryInsideAnOpenFolder) {
+    writeText(root / "dir" / "file", "content");
+    fs::create_hard_link(root / "dir" / "file", root / "dir" / "second");
+    fs::create_symlink("file", root / "dir" / "link");
+    fs::create_directory(root / "dir" / "sub");
+    const Handle folder = openEntry(Handle(), root / "dir", true);
+    ASSERT_TRUE(folder);
+    struct Case {
+        const char* name;
+        bool follow;
+        EntryKind kind;
+        std::uint64_t links;
+    };
+    const Case cases[] = {
+        {"file", false, EntryKind::File, 2},     {"link", true, EntryKind::File, 2},
+        {"link", false, EntryKind::Link, 1},     {"sub", false, EntryKind::Folder, 2},
+        {"absent", true, EntryKind::Missing, 0}, {"file/below", true, EntryKind::Missing, 0},
+    };
+    for (const Case& c : cases) {
+        std::error_code error;
+        const std::optional<EntryStatus> status = entryStatusAt(folder, c.name, c.follow, error);
+        ASSERT_TRUE(status) << c.name;
+        EXPECT_FALSE(error) << c.name;
+        EXPECT_EQ(status->kind, c.kind) << c.name;
+        EXPECT_EQ(status->links, c.links) << c.name;
+    }
+    std::error_code error;
+    const std::optional<EntryStatus> sub = entryStatusAt(Handle(), root / "dir" / "sub", false, error);
+    ASSERT_TRUE(sub);
+    const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(root / "dir" / "sub"));
+    EXPECT_EQ(sub->writeSeconds, std::chrono::floor<std::chrono::seconds>(written).time_since_epoch().count());
+    // A loop of links is no missing entry: it is an error the caller must hear of.
+    fs::create_symlink("loop", root / "dir" / "loop");
+    EXPECT_FALSE(entryStatusAt(folder, "loop", true, error));
+    EXPECT_EQ(error, std::errc::too_many_symbolic_link_levels);
 }
 
 TEST_F(FilesTest, RemovalSparesANameThatWasReplaced) {
