@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "core/release_server.h"
+#include "core/ring_sha256.h"
 #include "core/sha256.h"
 #include "runtimes/case_key.h"
 #include "runtimes/catalog_stream.h"
@@ -23,10 +24,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kPiece = 65536;
+// Pieces the package hash may lag behind the unpacking: 1 MiB, whatever the package's size.
+constexpr std::size_t kRingPieces = 16;
 constexpr std::uint32_t kManifestLimit = 8388608;
 constexpr std::size_t kEngineFileLimit = 2048;
 
-// The package stream with its running hash and the bytes the release still allows.
+// The package stream with its running hash and the bytes the release still allows. The length
+// field and manifest are hashed on the calling thread, the bodies on the ring's helper thread.
 class PackageReader {
 public:
     PackageReader(CatalogStream stream, std::int64_t bytes) : stream_(std::move(stream)), remaining_(bytes) {}
@@ -35,26 +39,43 @@ public:
 
     // Exactly n bytes of the package, within what the release declares.
     void readExact(char* buffer, std::size_t n) {
-        require(remaining_ >= 0 && static_cast<std::uint64_t>(remaining_) >= n, "Runtime package size mismatch");
-        remaining_ -= static_cast<std::int64_t>(n);
-        for (std::size_t filled = 0; filled < n;) {
-            const std::size_t count = stream_.read(buffer + filled, std::min(kPiece, n - filled));
-            require(count != 0, "Incomplete runtime package");
-            hash_.update(buffer + filled, count);
-            filled += count;
-        }
+        fill(buffer, n);
+        hash_.update(buffer, n);
+    }
+
+    // From here on the package hash runs beside the caller.
+    void startBodies() { bodies_.emplace(std::move(hash_), kPiece, kRingPieces); }
+
+    // The next n bytes (at most one piece) of the bodies, handed to the package hash; they stay
+    // valid until the next call.
+    std::string_view readBody(std::size_t n) {
+        char* buffer = bodies_->nextBuffer();
+        fill(buffer, n);
+        bodies_->submit(n);
+        return std::string_view(buffer, n);
     }
 
     // Whether the declared size was used up exactly, nothing follows it, and the digest holds.
     bool verify(const std::string& sha256) {
         char extra;
-        return remaining_ == 0 && stream_.read(&extra, 1) == 0 && hash_.finishHex() == sha256;
+        return remaining_ == 0 && stream_.read(&extra, 1) == 0 && bodies_->finishHex() == sha256;
     }
 
 private:
+    void fill(char* buffer, std::size_t n) {
+        require(remaining_ >= 0 && static_cast<std::uint64_t>(remaining_) >= n, "Runtime package size mismatch");
+        remaining_ -= static_cast<std::int64_t>(n);
+        for (std::size_t filled = 0; filled < n;) {
+            const std::size_t count = stream_.read(buffer + filled, std::min(kPiece, n - filled));
+            require(count != 0, "Incomplete runtime package");
+            filled += count;
+        }
+    }
+
     CatalogStream stream_;
     std::int64_t remaining_;
     korvel::Sha256 hash_;
+    std::optional<korvel::RingSha256> bodies_;  // last, so its helper is joined first
 };
 
 std::uint32_t littleEndian(const unsigned char bytes[4]) {
@@ -95,7 +116,7 @@ void createFolders(StagingFolder& staging, const RuntimeManifest& manifest, std:
 }
 
 void unpackFile(PackageReader& reader, StagingFolder& staging, const RuntimeFile& file,
-                const std::set<std::u32string>& folderKeys, std::vector<char>& buffer) {
+                const std::set<std::u32string>& folderKeys) {
     const std::string text = pathText(file.path);
     korvel::platform::Handle output;
     if (folderKeys.count(caseKey(text)) == 0) {
@@ -108,9 +129,9 @@ void unpackFile(PackageReader& reader, StagingFolder& staging, const RuntimeFile
     korvel::Sha256 hash;
     for (std::uint64_t left = file.bytes; left > 0;) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
-        reader.readExact(buffer.data(), n);
-        hash.update(buffer.data(), n);
-        writeAllBytes(output, std::string_view(buffer.data(), n));
+        const std::string_view piece = reader.readBody(n);
+        hash.update(piece.data(), n);
+        writeAllBytes(output, piece);
         left -= n;
     }
     if (hash.finishHex() != file.sha256) {
@@ -182,9 +203,9 @@ void fetchRuntimePackage(std::string_view catalog, const Release& release, Stagi
 
     std::set<std::u32string> folderKeys;
     createFolders(staging, manifest, folderKeys);
-    std::vector<char> buffer(kPiece);
+    reader.startBodies();
     for (const RuntimeFile& file : manifest.files) {
-        unpackFile(reader, staging, file, folderKeys, buffer);
+        unpackFile(reader, staging, file, folderKeys);
     }
     require(reader.verify(release.sha256), "Runtime package failed SHA-256 or size verification");
     checkEngineFile(catalog, release, staging);

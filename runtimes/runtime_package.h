@@ -33,7 +33,8 @@ private:
 };
 
 // Fills the staging folder with the release's engine and its managed-installation record, which
-// names the final folder the owner will rename the staging folder to.
+// names the final folder the owner will rename the staging folder to. The whole-package hash runs
+// on a helper thread that the call starts and joins before it returns or throws.
 void fetchRuntimePackage(std::string_view catalog, const Release& release, StagingFolder& staging,
                          const std::filesystem::path& finalFolder);
 

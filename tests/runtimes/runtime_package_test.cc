@@ -14,6 +14,7 @@
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/https_fixture.h"
 #include "tests/support/package_fixture.h"
+#include "tests/support/thread_count.h"
 
 namespace hub {
 namespace {
@@ -181,6 +182,44 @@ TEST_F(RuntimePackageTest, StreamEndingEarlyIsIncomplete) {
     EXPECT_EQ(failureOf([&] { fetchRuntimePackage(catalog(), cut, staging, versions() / "1.4.0"); }),
               "Incomplete runtime package");
     EXPECT_EQ(staging.created.files.size(), 2u);
+}
+
+// Five files of 1.5 MiB each, every one longer than the pieces the package hash may lag behind.
+Json::Array longFiles() {
+    Json::Array files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back(Json{{"path", "data/f" + std::to_string(i)}, {"size", 1572871}, {"seed", i + 1}});
+    }
+    return files;
+}
+
+TEST_F(RuntimePackageTest, CorruptFileInTheMiddleStopsBeforeTheNextFile) {
+    const int threads = korvel::testing::threadCount();
+    const Release release = build(with(package(longFiles()), "flip", Json{{"path", "data/f2"}, {"offset", 1500000}}));
+    StagingFolder staging = newStaging();
+    EXPECT_EQ(failureOf([&] { fetchRuntimePackage(catalog(), release, staging, versions() / "1.4.0"); }),
+              "Invalid SHA-256 for data/f2");
+    ASSERT_EQ(staging.created.files.size(), 3u);
+    EXPECT_EQ(staging.created.files.back().path, fs::path("data/f2"));
+    EXPECT_FALSE(fs::exists(staging.path / "data" / "f3"));
+    EXPECT_EQ(korvel::testing::threadCount(), threads);
+}
+
+TEST_F(RuntimePackageTest, PackageDigestIsComparedAfterTheLastBody) {
+    const int threads = korvel::testing::threadCount();
+    const Release whole = build(package(longFiles()));
+    {
+        StagingFolder staging = newStaging();
+        EXPECT_EQ(failureOf([&] { fetchRuntimePackage(catalog(), whole, staging, versions() / "1.4.0"); }), kNoFailure);
+    }
+    const Release release = build(with(package(longFiles()), "release", Json{{"sha256", std::string(64, 'a')}}));
+    StagingFolder staging = newStaging();
+    EXPECT_EQ(failureOf([&] { fetchRuntimePackage(catalog(), release, staging, versions() / "1.4.0"); }),
+              "Runtime package failed SHA-256 or size verification");
+    EXPECT_EQ(staging.created.files.size(), 12u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(fs::file_size(staging.path / "data" / ("f" + std::to_string(i))), 1572871u);
+    EXPECT_FALSE(staging.recordWritten);
+    EXPECT_EQ(korvel::testing::threadCount(), threads);
 }
 
 TEST_F(RuntimePackageTest, PlantedLinksNeverLeadOutOfTheStagingFolder) {
