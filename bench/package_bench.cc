@@ -1,6 +1,6 @@
 // Verifying and unpacking a 1 GiB engine package from a local catalog, side by side with one
 // `openssl dgst -sha256` pass over the same package file. Every package byte is hashed twice
-// (its file and the whole package), so one thread's limit is 0.5x of the openssl pass; the goal
+// (its file and the whole package), the package hash on a helper thread; the goal
 // is 0.45x, with the process's peak memory at most 64 MiB.
 //   package_bench [ROUNDS]   (3 by default; the best round of each side counts)
 // Exits with 1 when a goal is missed.
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         std::printf("package              %.0f MiB\n", mib);
         std::printf("openssl dgst -sha256 %.3f s  %.0f MiB/s\n", openssl, mib / openssl);
         std::printf("verify and unpack    %.3f s  %.0f MiB/s\n", unpack, mib / unpack);
-        std::printf("ratio                %.3fx (goal %.2fx, one thread's limit 0.5x)\n", ratio, kGoal);
+        std::printf("ratio                %.3fx (goal %.2fx)\n", ratio, kGoal);
         std::printf("peak memory          %.1f MiB (goal at most 64 MiB)\n", static_cast<double>(peak) / 1024);
         fs::remove_all(folder);
         return ratio >= kGoal && peak <= kMemoryGoalKiB ? 0 : 1;
