@@ -176,12 +176,14 @@ TEST_F(RuntimePackageTest, FailuresLeaveNoStagingFolder) {
 }
 
 TEST_F(RuntimePackageTest, StreamEndingEarlyIsIncomplete) {
+    const int threads = korvel::testing::threadCount();
     const Release cut =
         build(with(package({textFile("first", "1"), Json{{"path", "big"}, {"size", 200000}}}), "cut", 150000));
     StagingFolder staging = newStaging();
     EXPECT_EQ(failureOf([&] { fetchRuntimePackage(catalog(), cut, staging, versions() / "1.4.0"); }),
               "Incomplete runtime package");
     EXPECT_EQ(staging.created.files.size(), 2u);
+    EXPECT_EQ(korvel::testing::threadCount(), threads);
 }
 
 // Five files of 1.5 MiB each, every one longer than the pieces the package hash may lag behind.
