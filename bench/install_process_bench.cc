@@ -64,8 +64,9 @@ bool measure(const char* name, const fs::path& folder, int rounds,
     std::vector<double> openssl, install, ratio;
     long peak = 0;
     for (int round = 0; round < rounds; ++round) {
-        ::sync();
         openssl.push_back(korvel::bench::runOpensslDgst(package).seconds);
+        // The install's flush takes whatever else waits to be written; start it with nothing.
+        ::sync();
         const korvel::bench::ChildRun run = korvel::bench::runTimedChild(
             {driver, "install", (folder / "catalog.json").string(), "1.4.0", versions.string()});
         install.push_back(run.seconds);
