@@ -1,5 +1,6 @@
-// Parsing and dumping a 16 MiB release catalog and a 64 KiB settings document with
-// korvel::Json, RapidJSON and nlohmann::json side by side, and the peak memory of a parse.
+// Parsing and dumping a 16 MiB release catalog, a dense 15 MiB catalog, an object of 499,000
+// members, a 64 KiB settings document and small record documents with korvel::Json,
+// RapidJSON and nlohmann::json side by side, and the peak memory of a parse.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -22,10 +23,18 @@ namespace {
 
 constexpr std::size_t kCatalogBytes = 16'777'000;
 constexpr std::size_t kCatalogReleases = 60'000;  // 7 values each, 420,003 in all
+// Releases with short notes and no padding, near the reader's limit of 500,000 values.
+constexpr std::size_t kDenseBytes = 15'728'000;
+constexpr std::size_t kDenseReleases = 62'000;  // 434,003 values
+constexpr std::size_t kWideMembers = 499'000;
 constexpr std::size_t kSettingsBytes = 65'536;
+constexpr std::size_t kRecordsPerDocument = 12;
 
 std::string gCatalog;
+std::string gDense;
+std::string gWide;
 std::string gSettings;
+std::string gRecords;
 
 // A fixed sequence, so every run measures the same documents.
 struct Sequence {
@@ -43,11 +52,12 @@ const char* const kNoteWords[] = {
     "shader", "compile", "times",  "\\\"quoted\\\"", "caf\xC3\xA9", "\\n",    "\\u00e9", "physics",
 };
 
-std::string catalogDocument() {
+// `releases` releases of equal length filling about `bytes`, their notes padded with spaces.
+std::string catalogDocument(std::size_t bytes, std::size_t releases) {
     Sequence random;
     std::string text = R"({"format":"korvel-releases-v1","releases":[)";
-    const std::size_t perRelease = (kCatalogBytes - text.size()) / kCatalogReleases;
-    for (std::size_t i = 0; i < kCatalogReleases; ++i) {
+    const std::size_t perRelease = (bytes - text.size()) / releases;
+    for (std::size_t i = 0; i < releases; ++i) {
         std::string version = fmt::format("{}.{}.{}", i / 1000, i / 10 % 100, i % 10);
         if (i % 3 == 0) version += fmt::format("-rc.{}", i % 7);
         std::string digest;
@@ -72,14 +82,26 @@ std::string catalogDocument() {
     return text;
 }
 
-std::string settingsDocument() {
+// One object of `members` members in no order, as a map from asset names to sizes is.
+std::string wideDocument(std::size_t members) {
+    Sequence random;
+    std::string text = "{";
+    for (std::size_t i = 0; i < members; ++i) {
+        text += fmt::format(R"({}"asset-{:06}":{})", i == 0 ? "" : ",", (i * 7919) % members, random.next() % 100000);
+    }
+    text += "}";
+    return text;
+}
+
+// The settings document filling `bytes`, or holding at most `records` project records.
+std::string settingsDocument(std::size_t bytes, std::size_t records) {
     Sequence random;
     std::string text = R"({"schema":1,"channel":"stable","telemetry":false,"window":{"width":1600,"height":900,)"
                        R"("maximized":true,"scale":{"ui":125,"fonts":[12,14,18]}},"editor":{"autosave":true,)"
                        R"("intervalSeconds":300,"theme":{"name":"Korvel Dark","accent":"#3f7fff"}},)"
                        R"("projects":[)";
     const std::string tail = "]}";
-    for (std::size_t i = 0;; ++i) {
+    for (std::size_t i = 0; i < records; ++i) {
         std::string name = fmt::format("Project {}{}", i, i % 5 == 0 ? " \xC3\xA9t\xC3\xA9" : "");
         std::string cloud = "null";
         if (i % 2 == 0) {
@@ -91,7 +113,7 @@ std::string settingsDocument() {
             fmt::format(R"({}{{"name":"{}","path":"/home/user/Korvel Projects/{}/{}","engine":"1.{}.0",)"
                         R"("favorite":{},"lastOpened":{},"tags":["game","3d","{}"],"cloud":{}}})",
                         i == 0 ? "" : ",", name, name, folder, i % 12, i % 4 == 0, lastOpened, i % 9, cloud);
-        if (text.size() + record.size() + tail.size() > kSettingsBytes) break;
+        if (text.size() + record.size() + tail.size() > bytes) break;
         text += record;
     }
     text += tail;
@@ -128,6 +150,7 @@ void measureDump(benchmark::State& state, const Value& value) {
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
 void BM_KorvelDump(benchmark::State& state, const std::string* text) { measureDump(state, korvel::Json::parse(*text)); }
@@ -194,14 +217,16 @@ std::size_t parsePeakGrowth(const std::string& text) {
     return growth;
 }
 
-void BM_KorvelParsePeakMemory(benchmark::State& state) {
+void BM_KorvelParsePeakMemory(benchmark::State& state, const std::string* text) {
     std::size_t growth = 0;
-    for (auto _ : state) growth = parsePeakGrowth(gCatalog);
-    state.counters["document_bytes"] = static_cast<double>(gCatalog.size());
+    for (auto _ : state) growth = parsePeakGrowth(*text);
+    state.counters["document_bytes"] = static_cast<double>(text->size());
     state.counters["peak_growth_bytes"] = static_cast<double>(growth);
-    state.counters["peak_to_document"] = static_cast<double>(growth) / gCatalog.size();
+    state.counters["peak_to_document"] = static_cast<double>(growth) / text->size();
 }
-BENCHMARK(BM_KorvelParsePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KorvelParsePeakMemory, catalog16MiB, &gCatalog)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KorvelParsePeakMemory, dense15MiB, &gDense)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KorvelParsePeakMemory, wide499k, &gWide)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_KorvelParse, catalog16MiB, &gCatalog)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RapidJsonParse, catalog16MiB, &gCatalog)->Unit(benchmark::kMillisecond);
@@ -209,21 +234,33 @@ BENCHMARK_CAPTURE(BM_NlohmannParse, catalog16MiB, &gCatalog)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_KorvelDump, catalog16MiB, &gCatalog)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RapidJsonDump, catalog16MiB, &gCatalog)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_NlohmannDump, catalog16MiB, &gCatalog)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KorvelParse, dense15MiB, &gDense)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RapidJsonParse, dense15MiB, &gDense)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_KorvelParse, wide499k, &gWide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RapidJsonParse, wide499k, &gWide)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KorvelParse, settings64KiB, &gSettings)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RapidJsonParse, settings64KiB, &gSettings)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NlohmannParse, settings64KiB, &gSettings)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_KorvelDump, settings64KiB, &gSettings)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RapidJsonDump, settings64KiB, &gSettings)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NlohmannDump, settings64KiB, &gSettings)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_KorvelDump, records, &gRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_NlohmannDump, records, &gRecords)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    gCatalog = catalogDocument();
-    gSettings = settingsDocument();
+    gCatalog = catalogDocument(kCatalogBytes, kCatalogReleases);
+    gDense = catalogDocument(kDenseBytes, kDenseReleases);
+    gWide = wideDocument(kWideMembers);
+    gSettings = settingsDocument(kSettingsBytes, SIZE_MAX);
+    gRecords = settingsDocument(kSettingsBytes, kRecordsPerDocument);
     benchmark::AddCustomContext("catalog_bytes", std::to_string(gCatalog.size()));
+    benchmark::AddCustomContext("dense_bytes", std::to_string(gDense.size()));
+    benchmark::AddCustomContext("wide_bytes", std::to_string(gWide.size()));
     benchmark::AddCustomContext("settings_bytes", std::to_string(gSettings.size()));
+    benchmark::AddCustomContext("records_bytes", std::to_string(gRecords.size()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

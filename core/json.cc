@@ -73,17 +73,21 @@ Json& Json::operator=(const Json& other) {
 }
 
 Json& Json::operator=(Json&& other) noexcept {
-    if (this != &other) {
-        // The source may live inside this value; take it out before destroying ours.
-        Json taken;
-        taken.moveFrom(std::move(other));
-        destroy();
-        moveFrom(std::move(taken));
+    if (this == &other) return *this;
+    if (!ownsMemory()) {
+        // Nothing of ours can hold the source.
+        moveFrom(std::move(other));
+        return *this;
     }
+    // The source may live inside this value; take it out before destroying ours.
+    Json taken;
+    taken.moveFrom(std::move(other));
+    destroy();
+    moveFrom(std::move(taken));
     return *this;
 }
 
-void Json::destroy() noexcept {
+void Json::release() noexcept {
     switch (kind_) {
         case Kind::String:
             string_.~basic_string();
@@ -97,6 +101,10 @@ void Json::destroy() noexcept {
         default:
             break;
     }
+}
+
+void Json::destroy() noexcept {
+    if (ownsMemory()) release();
     kind_ = Kind::Null;
     int_ = 0;
 }

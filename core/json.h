@@ -77,7 +77,9 @@ public:
     Json(Json&& other) noexcept;
     Json& operator=(const Json& other);
     Json& operator=(Json&& other) noexcept;
-    ~Json() { destroy(); }
+    ~Json() {
+        if (ownsMemory()) release();
+    }
 
     Kind kind() const { return kind_; }
     bool isNull() const { return kind_ == Kind::Null; }
@@ -110,6 +112,10 @@ public:
 
 private:
     friend class JsonParser;
+    // Strings, arrays and objects hold the highest tags.
+    bool ownsMemory() const { return kind_ >= Kind::String; }
+    // Frees the payload of a string, array or object; the kind is left as it was.
+    void release() noexcept;
     void destroy() noexcept;
     void copyFrom(const Json& other);
     void moveFrom(Json&& other) noexcept;

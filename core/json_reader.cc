@@ -6,9 +6,10 @@
 #include <iterator>
 #include <optional>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "core/json.h"
+#include "core/json_key_index.h"
+#include "core/json_scan.h"
 
 namespace korvel {
 
@@ -16,20 +17,28 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxValues = 500000;
-// Below this many members a linear scan finds a repeated key faster than a hash set.
+// Below this many members a linear scan finds a repeated key faster than an index.
 constexpr std::size_t kSmallObject = 16;
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-
-// True when some byte of the word is a double quote, a backslash or below 0x20.
-inline bool hasStringSpecial(std::uint64_t word) {
-    auto zeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-    std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
-    return (zeroByte(word ^ (kOnes * '"')) | zeroByte(word ^ (kOnes * '\\')) | below20) != 0;
-}
+// The shortest text of a further member (,"":0) and of a further element (,0).
+constexpr std::size_t kMinMemberBytes = 5;
+constexpr std::size_t kMinElementBytes = 2;
+// A container alone on its scratch stack takes the stack itself from this size on: an exact
+// copy would hold it twice at its largest, and a smaller one is cheaper copied than regrown.
+constexpr std::size_t kHandOver = 1024;
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Byte order of keys; most keys of an object already differ in their first byte.
+inline bool keyLess(const std::string& a, const std::string& b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0]) {
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    }
+    return a < b;
+}
+
+inline bool sameKey(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -56,27 +65,25 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-}  // namespace
+// Whether a stack holding one container of `count` values at `capacity` should become it.
+bool handsOver(std::size_t base, std::size_t count, std::size_t capacity) {
+    return base == 0 && count >= kHandOver && capacity <= 2 * count;
+}
 
-// Positions of members on the scratch stack, hashed by key; positions stay valid when the
-// stack grows, views of its keys would not.
-struct KeyHash {
-    const JsonObject::Storage* members;
-    std::size_t operator()(std::size_t i) const { return std::hash<std::string>()((*members)[i].first); }
-};
-struct KeyEqual {
-    const JsonObject::Storage* members;
-    bool operator()(std::size_t a, std::size_t b) const { return (*members)[a].first == (*members)[b].first; }
-};
-using KeyIndex = std::unordered_set<std::size_t, KeyHash, KeyEqual>;
+}  // namespace
 
 // Cursor over the text; its offset is what error messages report.
 class JsonParser {
 public:
-    explicit JsonParser(std::string_view text) : text_(text.data()), size_(text.size()) {}
+    // For valid text the stacks never regrow: a copy on growth would hold their contents
+    // twice, and memory reserved but never reached costs address space only.
+    explicit JsonParser(std::string_view text) : text_(text.data()), size_(text.size()) {
+        members_.reserve(std::min(kMaxValues, size_ / kMinMemberBytes + 1));
+        elements_.reserve(std::min(kMaxValues, size_ / kMinElementBytes + 1));
+    }
 
     void document(Json& out) {
-        value(out, 0);
+        value(Slot{&out, false, 0}, 0);
         skipWhitespace();
         if (pos_ != size_) jsonError("Trailing JSON input");
     }
@@ -84,6 +91,19 @@ public:
     std::size_t offset() const { return pos_; }
 
 private:
+    // Where a value is read to: the document, or a place on a scratch stack, found again after
+    // nested containers have grown the stacks. Every place is null until its value is read.
+    struct Slot {
+        Json* document;
+        bool member;
+        std::size_t position;
+    };
+
+    Json& place(Slot slot) {
+        if (slot.document) return *slot.document;
+        return slot.member ? members_[slot.position].second : elements_[slot.position];
+    }
+
     void skipWhitespace() {
         while (pos_ < size_) {
             char c = text_[pos_];
@@ -94,21 +114,22 @@ private:
 
     bool remains(std::size_t count) const { return size_ - pos_ >= count; }
 
-    void value(Json& out, int depth) {
+    void value(Slot slot, int depth) {
         if (depth > kMaxDepth || ++values_ > kMaxValues) jsonError("JSON complexity limit");
         skipWhitespace();
         char c = pos_ < size_ ? text_[pos_] : '\0';
         switch (c) {
-            case '"':
+            case '"': {
+                Json& out = place(slot);
+                new (&out.string_) std::string(string());
                 out.kind_ = Json::Kind::String;
-                new (&out.string_) std::string();
-                string(out.string_);
                 return;
+            }
             case '{':
-                object(out, depth);
+                object(slot, depth);
                 return;
             case '[':
-                array(out, depth);
+                array(slot, depth);
                 return;
             case 'n':
                 if (remains(4) && std::memcmp(text_ + pos_, "null", 4) == 0) {
@@ -119,57 +140,55 @@ private:
             case 't':
                 if (remains(4) && std::memcmp(text_ + pos_, "true", 4) == 0) {
                     pos_ += 4;
-                    out.kind_ = Json::Kind::Bool;
-                    out.bool_ = true;
+                    setBool(place(slot), true);
                     return;
                 }
                 break;
             case 'f':
                 if (remains(5) && std::memcmp(text_ + pos_, "false", 5) == 0) {
                     pos_ += 5;
-                    out.kind_ = Json::Kind::Bool;
-                    out.bool_ = false;
+                    setBool(place(slot), false);
                     return;
                 }
                 break;
             default:
                 break;
         }
-        number(out);
+        number(place(slot));
     }
 
-    // `out` is null on entry to every parsing step, so results are built in place. Members and
-    // elements gather on scratch stacks shared by all levels and move once into an exactly
-    // sized vector when their container closes.
-    void object(Json& out, int depth) {
+    static void setBool(Json& out, bool value) {
+        out.kind_ = Json::Kind::Bool;
+        out.bool_ = value;
+    }
+
+    // Members and elements are read in place on scratch stacks shared by all levels; when a
+    // container closes they move once into an exactly sized vector, or the stack is handed over.
+    void object(Slot slot, int depth) {
         ++pos_;
-        out.kind_ = Json::Kind::Object;
-        new (&out.object_) JsonObject();
         skipWhitespace();
+        JsonObject::Storage result;
         if (pos_ < size_ && text_[pos_] == '}') {
             ++pos_;
+            setObject(slot, std::move(result));
             return;
         }
         const std::size_t base = members_.size();
         bool sorted = true;
-        std::optional<KeyIndex> seen;
+        std::optional<JsonKeyIndex> index;
         for (;;) {
             skipWhitespace();
-            std::string key;
-            string(key);
+            members_.emplace_back(string(), Json());
+            const std::size_t added = members_.size() - 1;
             skipWhitespace();
             if (pos_ >= size_ || text_[pos_] != ':') jsonError("Expected ':'");
             ++pos_;
             // While the members stay sorted, a key after the last one cannot repeat.
-            bool inOrder = sorted && (members_.size() == base || members_.back().first < key);
-            // Nested containers grow the stacks, so a value is read aside and moved on afterwards.
-            Json member;
-            value(member, depth + 1);
-            members_.emplace_back(std::move(key), std::move(member));
-            const std::size_t added = members_.size() - 1;
+            bool inOrder = sorted && (added == base || keyLess(members_[added - 1].first, members_[added].first));
+            value(Slot{nullptr, true, added}, depth + 1);
             if (!inOrder) {
                 sorted = false;
-                if (isDuplicate(base, added, seen)) jsonError("Duplicate JSON key");
+                if (isDuplicate(base, added, index)) jsonError("Duplicate JSON key");
             }
             skipWhitespace();
             if (pos_ >= size_) jsonError("Expected '}'");
@@ -182,55 +201,74 @@ private:
             ++pos_;
             break;
         }
+        // The index is done with; its memory can serve the sort.
+        index.reset();
+        const std::size_t count = members_.size() - base;
         auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
-        auto& members = out.object_.members_;
-        members.reserve(members_.size() - base);
+        if (!sorted && count > kSmallObject) {
+            // In place: sorting positions of a large object would reach its members at random.
+            std::sort(first, members_.end(), [](const JsonObject::value_type& a, const JsonObject::value_type& b) {
+                return keyLess(a.first, b.first);
+            });
+            sorted = true;
+        }
+        if (handsOver(base, count, members_.capacity())) {
+            result = std::move(members_);
+            members_.clear();
+            setObject(slot, std::move(result));
+            return;
+        }
+        result.reserve(count);
         if (sorted) {
-            std::move(first, members_.end(), std::back_inserter(members));
+            std::move(first, members_.end(), std::back_inserter(result));
         } else {
             // Sorting positions, not members, moves each member only once.
-            const std::size_t count = members_.size() - base;
-            std::size_t small[kSmallObject];
-            std::vector<std::size_t> large(count > kSmallObject ? count : 0);
-            std::size_t* order = count > kSmallObject ? large.data() : small;
+            std::size_t order[kSmallObject];
             for (std::size_t i = 0; i < count; ++i) order[i] = base + i;
             std::sort(order, order + count,
-                      [this](std::size_t a, std::size_t b) { return members_[a].first < members_[b].first; });
-            for (std::size_t i = 0; i < count; ++i) members.push_back(std::move(members_[order[i]]));
+                      [this](std::size_t a, std::size_t b) { return keyLess(members_[a].first, members_[b].first); });
+            for (std::size_t i = 0; i < count; ++i) result.push_back(std::move(members_[order[i]]));
         }
-        members_.resize(base);
+        members_.erase(first, members_.end());
+        setObject(slot, std::move(result));
+    }
+
+    void setObject(Slot slot, JsonObject::Storage&& members) {
+        Json& out = place(slot);
+        new (&out.object_) JsonObject();
+        out.object_.members_ = std::move(members);
+        out.kind_ = Json::Kind::Object;
     }
 
     // Whether the member just added at `added` repeats an earlier key of its object. Small
     // objects are scanned; larger ones index their keys once and keep the index up to date.
-    bool isDuplicate(std::size_t base, std::size_t added, std::optional<KeyIndex>& seen) {
+    bool isDuplicate(std::size_t base, std::size_t added, std::optional<JsonKeyIndex>& index) {
         if (added - base < kSmallObject) {
             for (std::size_t i = base; i < added; ++i) {
-                if (members_[i].first == members_[added].first) return true;
+                if (sameKey(members_[i].first, members_[added].first)) return true;
             }
             return false;
         }
-        if (!seen) {
-            seen.emplace(0, KeyHash{&members_}, KeyEqual{&members_});
-            for (std::size_t i = base; i < added; ++i) seen->insert(i);
+        if (!index) {
+            index.emplace();
+            for (std::size_t i = base; i < added; ++i) index->insert(members_, i);
         }
-        return !seen->insert(added).second;
+        return !index->insert(members_, added);
     }
 
-    void array(Json& out, int depth) {
+    void array(Slot slot, int depth) {
         ++pos_;
-        out.kind_ = Json::Kind::Array;
-        new (&out.array_) Json::Array();
         skipWhitespace();
+        Json::Array result;
         if (pos_ < size_ && text_[pos_] == ']') {
             ++pos_;
+            setArray(slot, std::move(result));
             return;
         }
         const std::size_t base = elements_.size();
         for (;;) {
-            Json element;
-            value(element, depth + 1);
-            elements_.push_back(std::move(element));
+            elements_.emplace_back();
+            value(Slot{nullptr, false, elements_.size() - 1}, depth + 1);
             skipWhitespace();
             if (pos_ < size_ && text_[pos_] == ',') {
                 ++pos_;
@@ -240,11 +278,23 @@ private:
             ++pos_;
             break;
         }
-        auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
-        auto& elements = out.array_;
-        elements.reserve(elements_.size() - base);
-        std::move(first, elements_.end(), std::back_inserter(elements));
-        elements_.resize(base);
+        const std::size_t count = elements_.size() - base;
+        if (handsOver(base, count, elements_.capacity())) {
+            result = std::move(elements_);
+            elements_.clear();
+        } else {
+            auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
+            result.reserve(count);
+            std::move(first, elements_.end(), std::back_inserter(result));
+            elements_.erase(first, elements_.end());
+        }
+        setArray(slot, std::move(result));
+    }
+
+    void setArray(Slot slot, Json::Array&& elements) {
+        Json& out = place(slot);
+        new (&out.array_) Json::Array(std::move(elements));
+        out.kind_ = Json::Kind::Array;
     }
 
     void digits() {
@@ -301,32 +351,30 @@ private:
         return unit;
     }
 
-    void string(std::string& out) {
+    // A string without escapes is taken from the text at once; one with escapes is decoded
+    // into a reused buffer first, so either way the result is allocated once at its size.
+    std::string string() {
         if (pos_ >= size_ || text_[pos_] != '"') jsonError("Expected JSON string");
-        ++pos_;
+        const std::size_t start = ++pos_;
+        pos_ += plainStringRun(text_ + pos_, size_ - pos_);
+        if (pos_ < size_ && text_[pos_] == '"') {
+            ++pos_;
+            return std::string(text_ + start, pos_ - 1 - start);
+        }
+        decoded_.assign(text_ + start, pos_ - start);
         for (;;) {
-            std::size_t run = pos_;
-            while (size_ - pos_ >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, text_ + pos_, 8);
-                if (hasStringSpecial(word)) break;
-                pos_ += 8;
-            }
-            while (pos_ < size_) {
-                auto c = static_cast<unsigned char>(text_[pos_]);
-                if (c == '"' || c == '\\' || c < 0x20) break;
-                ++pos_;
-            }
-            out.append(text_ + run, pos_ - run);
             if (pos_ >= size_) jsonError("Invalid character or incomplete string");
             auto c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"') {
                 ++pos_;
-                return;
+                return decoded_;
             }
             if (c < 0x20) jsonError("Invalid character or incomplete string");
             ++pos_;
-            escape(out);
+            escape(decoded_);
+            const std::size_t run = plainStringRun(text_ + pos_, size_ - pos_);
+            decoded_.append(text_ + pos_, run);
+            pos_ += run;
         }
     }
 
@@ -382,6 +430,7 @@ private:
     std::size_t values_ = 0;
     JsonObject::Storage members_;
     Json::Array elements_;
+    std::string decoded_;
 };
 
 Json parseJson(std::string_view text, std::size_t limit, const char* sizeMessage) {

@@ -1,5 +1,6 @@
 #include "core/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -34,15 +35,26 @@ std::size_t utf8SequenceLength(std::string_view bytes) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
+    static_assert(std::endian::native == std::endian::little, "The first byte of a word must be its lowest.");
     const char* p = bytes.data();
     const char* end = p + bytes.size();
     while (p < end) {
-        // ASCII dominates real documents: skip it eight bytes at a time.
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull) break;
-            p += 8;
+        // ASCII dominates real documents: skip it sixteen bytes at a time, up to the first byte
+        // with its high bit set (the lowest byte of a word comes first).
+        while (end - p >= 16) {
+            std::uint64_t words[2];
+            std::memcpy(words, p, 16);
+            std::uint64_t first = words[0] & 0x8080808080808080ull;
+            std::uint64_t second = words[1] & 0x8080808080808080ull;
+            if (first != 0) {
+                p += std::countr_zero(first) / 8;
+                break;
+            }
+            if (second != 0) {
+                p += 8 + std::countr_zero(second) / 8;
+                break;
+            }
+            p += 16;
         }
         if (p == end) break;
         const std::size_t length = utf8SequenceLength(std::string_view(p, static_cast<std::size_t>(end - p)));
