@@ -185,6 +185,16 @@ TEST(JsonWriter, RefusesNonFiniteNumbers) {
     }
 }
 
+TEST(JsonWriter, RefusedWriteLeavesTheStringAsItWas) {
+    Json nested = Json::parse("{\"a\":\"text\",\"b\":[1,{\"c\":null}]}");
+    nested.member("b").push(Json(std::numeric_limits<double>::infinity()));
+    for (const Json& value : {Json(std::nan("")), nested}) {
+        std::string out = "kept [";
+        EXPECT_THROW(value.write(out), std::runtime_error);
+        EXPECT_EQ(out, "kept [");
+    }
+}
+
 TEST(JsonAccess, TypedAccessorsAndTheirMessages) {
     auto message = [](auto&& action) -> std::string {
         try {
