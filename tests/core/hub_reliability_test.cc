@@ -1,5 +1,7 @@
 // Several processes on one storage folder, and writers that die mid-way.
 #include <chrono>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "core/hub.h"
@@ -66,6 +68,9 @@ TEST_F(HubReliabilityTest, KilledWriterLeavesAWholeDocumentAndAFreeLock) {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(round * 700));
         platform::terminate(writer.get());
+        // Transactions reported before the kill but not read yet are finished too.
+        std::istringstream unread(korvel::testing::readAll(progress.get()));
+        for (std::string line; std::getline(unread, line);) finished = std::stoll(line);
 
         const korvel::Json settings = readSettings(home());
         const std::int64_t sequence = settings.getInt("sequence", 0);
