@@ -19,9 +19,6 @@ constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxValues = 500000;
 // Below this many members a linear scan finds a repeated key faster than an index.
 constexpr std::size_t kSmallObject = 16;
-// The shortest text of a further member (,"":0) and of a further element (,0).
-constexpr std::size_t kMinMemberBytes = 5;
-constexpr std::size_t kMinElementBytes = 2;
 // A container alone on its scratch stack takes the stack itself from this size on: an exact
 // copy would hold it twice at its largest, and a smaller one is cheaper copied than regrown.
 constexpr std::size_t kHandOver = 1024;
@@ -65,6 +62,39 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+// How many members and elements a text can hold at most: a member has a colon, an element
+// follows an opening bracket or a comma.
+struct StackBounds {
+    std::size_t members = 0;
+    std::size_t elements = 0;
+};
+
+StackBounds stackBounds(std::string_view text) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    StackBounds bounds;
+    std::size_t i = 0;
+    while (text.size() - i >= 16) {
+        // Each lane counts its matches for up to 255 blocks before the lanes are added up.
+        Bytes colons = {};
+        Bytes starts = {};
+        for (int block = 0; block < 255 && text.size() - i >= 16; ++block, i += 16) {
+            Bytes bytes;
+            std::memcpy(&bytes, text.data() + i, 16);
+            colons -= reinterpret_cast<Bytes>(bytes == ':');
+            starts -= reinterpret_cast<Bytes>((bytes == ',') | (bytes == '['));
+        }
+        for (int lane = 0; lane < 16; ++lane) {
+            bounds.members += colons[lane];
+            bounds.elements += starts[lane];
+        }
+    }
+    for (; i < text.size(); ++i) {
+        bounds.members += text[i] == ':';
+        bounds.elements += text[i] == ',' || text[i] == '[';
+    }
+    return bounds;
+}
+
 // Whether a stack holding one container of `count` values at `capacity` should become it.
 bool handsOver(std::size_t base, std::size_t count, std::size_t capacity) {
     return base == 0 && count >= kHandOver && capacity <= 2 * count;
@@ -75,11 +105,12 @@ bool handsOver(std::size_t base, std::size_t count, std::size_t capacity) {
 // Cursor over the text; its offset is what error messages report.
 class JsonParser {
 public:
-    // For valid text the stacks never regrow: a copy on growth would hold their contents
-    // twice, and memory reserved but never reached costs address space only.
+    // The stacks never regrow: a copy on growth would hold their contents twice, and memory
+    // reserved but never reached costs address space only.
     explicit JsonParser(std::string_view text) : text_(text.data()), size_(text.size()) {
-        members_.reserve(std::min(kMaxValues, size_ / kMinMemberBytes + 1));
-        elements_.reserve(std::min(kMaxValues, size_ / kMinElementBytes + 1));
+        const StackBounds bounds = stackBounds(text);
+        members_.reserve(std::min(kMaxValues, bounds.members));
+        elements_.reserve(std::min(kMaxValues, bounds.elements));
     }
 
     void document(Json& out) {

@@ -129,6 +129,35 @@ TEST(JsonReader, FindsDuplicatesInLargeUnorderedObjects) {
     EXPECT_EQ(parseError(duplicate + "}"), "Duplicate JSON key at byte " + std::to_string(duplicate.size()));
 }
 
+TEST(JsonReader, ReadsLargeContainersWholeAndInKeyOrder) {
+    // Thousands of members in no order, some holding arrays, inside and outside other containers.
+    std::string members;
+    for (int i = 0; i < 3000; ++i) {
+        const int key = (i * 1237) % 3000;
+        members += (i ? ",\"" : "\"") + std::to_string(key) + "\":[" + std::to_string(key) + ",\"v\"]";
+    }
+    for (const std::string& text : {"{" + members + "}", "[[{" + members + "}],{" + members + "}]"}) {
+        Json value = Json::parse(text);
+        const Json& object = value.kind() == Json::Kind::Object ? value : value.asArray()[1];
+        ASSERT_EQ(object.asObject().size(), 3000u);
+        std::string previous;
+        for (const auto& [key, member] : object.asObject()) {
+            EXPECT_LT(previous, key);
+            EXPECT_EQ(member.asArray()[0].asInt(), std::stoll(key));
+            previous = key;
+        }
+        EXPECT_EQ(Json::parse(value.dump()), value);
+    }
+    std::string elements;
+    for (int i = 0; i < 5000; ++i) elements += (i ? "," : "") + std::to_string(i);
+    Json array = Json::parse("[" + elements + "]");
+    ASSERT_EQ(array.asArray().size(), 5000u);
+    EXPECT_EQ(array.asArray()[4999].asInt(), 4999);
+
+    const std::string duplicate = "{" + members + ",\"2999\":null";
+    EXPECT_EQ(parseError(duplicate + "}"), "Duplicate JSON key at byte " + std::to_string(duplicate.size()));
+}
+
 TEST(JsonWriter, WritesCompactCanonicalText) {
     struct Case {
         Json value;
