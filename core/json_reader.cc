@@ -105,8 +105,8 @@ bool handsOver(std::size_t base, std::size_t count, std::size_t capacity) {
 // Cursor over the text; its offset is what error messages report.
 class JsonParser {
 public:
-    // The stacks never regrow: a copy on growth would hold their contents twice, and memory
-    // reserved but never reached costs address space only.
+    // Until a stack is handed over it does not regrow on valid text: a copy on growth would
+    // hold its contents twice, and memory reserved but never reached costs address space only.
     explicit JsonParser(std::string_view text) : text_(text.data()), size_(text.size()) {
         const StackBounds bounds = stackBounds(text);
         members_.reserve(std::min(kMaxValues, bounds.members));
@@ -122,8 +122,8 @@ public:
     std::size_t offset() const { return pos_; }
 
 private:
-    // Where a value is read to: the document, or a place on a scratch stack, found again after
-    // nested containers have grown the stacks. Every place is null until its value is read.
+    // Where a value is read to: the document, or a place on a scratch stack, found again by
+    // position because a stack that regrows moves. Every place is null until its value is read.
     struct Slot {
         Json* document;
         bool member;
@@ -232,8 +232,6 @@ private:
             ++pos_;
             break;
         }
-        // The index is done with; its memory can serve the sort.
-        index.reset();
         const std::size_t count = members_.size() - base;
         auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
         if (!sorted && count > kSmallObject) {
