@@ -56,7 +56,7 @@ CodexStatus classifyCodexEntry(const Json& entry, const fs::path& root) {
         return CodexStatus::Disabled;
     }
     const Json& transport = entry.at("transport");
-    transport.asObject();
+    transport.asObject();  // required to be an object, whatever it holds
     if (transport.getString("type", "") != "stdio" || !transport.contains("args")) {
         return CodexStatus::Changed;
     }

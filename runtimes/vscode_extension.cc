@@ -30,7 +30,7 @@ constexpr std::uint32_t kInstallTimeoutMs = 90000;
 void requirePackage(const fs::path& package) {
     std::error_code error;
     const fs::file_status found = fs::status(package, error);
-    if (error && error != std::errc::no_such_file_or_directory) {
+    if (error && found.type() != fs::file_type::not_found) {
         throw fs::filesystem_error("status", package, error);
     }
     if (!fs::is_regular_file(found)) {

@@ -104,6 +104,7 @@ TEST_F(CodexIntegration, PreviousInstallationIsReplacedOnlyByReconnect) {
     EXPECT_EQ(calls().find("add"), std::string::npos);
     hub::applyCodexAction(hub, CodexAction::Reconnect);
     EXPECT_NE(calls().find(addLine()), std::string::npos);
+    EXPECT_EQ(korvel::Json::parse(servers()).asArray().size(), 1u);
     EXPECT_EQ(hub::codexStatus(hub), CodexStatus::Connected);
 }
 

@@ -16,6 +16,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/failure.h"
 
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,6 +46,13 @@ protected:
 
     void fault(const std::string& command, const std::string& kind) const {
         writeText(installation / "faults.json", korvel::Json{{command, kind}}.dump());
+    }
+
+    // PATH holds only a link to the installation's bin/code, as packages install it.
+    void putOnPath() const {
+        fs::create_directories(root / "usr-bin");
+        fs::create_symlink(installation / "bin" / "code", root / "usr-bin" / "code");
+        ::setenv("PATH", (root / "usr-bin").c_str(), 1);
     }
 
     std::string calls() const { return readText(installation / "calls.log"); }
@@ -109,7 +118,16 @@ TEST_F(VsCodeExtension, ScriptRunsUnderNodeModeWhateverTheCallerSet) {
     ::unsetenv("KORVEL_TEST_KEPT");
 }
 
+TEST_F(VsCodeExtension, ProgramWithoutAnEnvironmentCannotRunTheScript) {
+    char** const saved = environ;
+    environ = nullptr;
+    const std::string failure = failureOf([] { studio::vscode::environment(); });
+    environ = saved;
+    EXPECT_EQ(failure, "Cannot read the process environment");
+}
+
 TEST_F(VsCodeExtension, MissingVsCodeIsStateZero) {
+    putOnPath();
     ::setenv("KORVEL_VSCODE", "vscode/code", 1);
     EXPECT_EQ(studio::vscode::status().state, 0);
     ::unsetenv("KORVEL_VSCODE");
@@ -120,9 +138,7 @@ TEST_F(VsCodeExtension, MissingVsCodeIsStateZero) {
 
 TEST_F(VsCodeExtension, FoundThroughPathWhenNotChosen) {
     ::unsetenv("KORVEL_VSCODE");
-    fs::create_directories(root / "usr-bin");
-    fs::create_symlink(installation / "bin" / "code", root / "usr-bin" / "code");
-    ::setenv("PATH", (root / "usr-bin").c_str(), 1);
+    putOnPath();
     listed("vorblend.korvel-logic@0.4.1\n");
     EXPECT_EQ(studio::vscode::status().state, 3);
 }
@@ -171,8 +187,11 @@ TEST_F(VsCodeExtension, FailedInstallsKeepTheLauncherSetting) {
               "VS Code did not install the requested Korvel extension");
     fs::remove(package);
     fs::create_directories(package);
-    EXPECT_EQ(failureOf([&] { studio::vscode::installExtension(package); }),
-              "Missing korvel-logic.vsix in the Korvel Hub installation");
+    // A folder in place of the package, and a file in place of its folder, are both no package.
+    for (const fs::path& missing : {package, setting / "korvel-logic.vsix"}) {
+        EXPECT_EQ(failureOf([&] { studio::vscode::installExtension(missing); }),
+                  "Missing korvel-logic.vsix in the Korvel Hub installation");
+    }
     EXPECT_EQ(readText(setting), "/old/korvel");
 }
 
