@@ -2,10 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/launch.h"
 #include "core/normalize_path.h"
@@ -40,10 +37,6 @@ bool isSet(const Json& value) {
 
 fs::path launcherIn(const fs::path& folder) {
     return lexicalPath(folder / korvel::names::fileName(korvel::names::Program::Cli));
-}
-
-std::string run(const fs::path& codex, const fs::path& root, std::vector<std::string> args) {
-    return korvel::runForOutput({codex, root, std::move(args)}, {}, kListTimeoutMs);
 }
 
 }  // namespace
@@ -91,7 +84,8 @@ CodexStatus codexEntryStatus(const fs::path& codex, const fs::path& root) {
     korvel::ProcessOutput got =
         korvel::runIntegration({codex, root, {"mcp", "get", "korvel", "--json"}}, {}, kListTimeoutMs);
     if (got.exitCode != 0) {
-        const Json list = Json::parse(run(codex, root, {"mcp", "list", "--json"}));
+        const Json list =
+            Json::parse(korvel::runForOutput({codex, root, {"mcp", "list", "--json"}}, {}, kListTimeoutMs));
         for (const Json& element : list.asArray()) {
             if (element.at("name").asString() == "korvel") {
                 return CodexStatus::Unclassified;
