@@ -34,6 +34,7 @@ struct WipedLines {
 
 WipedLines requestHeaders(std::string_view method, std::string_view token, std::uint64_t bodyLength, bool raw) {
     WipedLines headers;
+    headers.lines.reserve(2);
     if (method == "POST" || method == "PUT" || bodyLength != 0) {
         headers.lines.emplace_back(raw ? "Content-Type: application/octet-stream" : "Content-Type: application/json");
     }
@@ -110,7 +111,7 @@ std::string Request::readBody(std::uint64_t limit) {
             platform::wipe(piece, sizeof piece);
             throw std::runtime_error("Oversized Korvel Cloud response");
         }
-        body.append(piece, count);
+        platform::appendWiped(body, piece, count);
     }
     platform::wipe(piece, sizeof piece);
     return body;

@@ -111,7 +111,7 @@ struct HttpExchange::Transfer {
             transfer->pending.clear();
             transfer->pendingOffset = 0;
         }
-        transfer->pending.append(data, bytes);
+        appendWiped(transfer->pending, data, bytes);
         transfer->lastProgress = Clock::now();
         return bytes;
     }

@@ -16,4 +16,8 @@ inline void wipe(std::string& text) noexcept {
     text.clear();
 }
 
+// Appends `size` bytes; when the string must grow, the old buffer is zeroed before it is freed,
+// so that no copy of a secret stays behind in released memory.
+void appendWiped(std::string& text, const char* data, std::size_t size);
+
 }  // namespace korvel::platform
