@@ -16,6 +16,7 @@
 //   header=LINE   one more response header line
 //   times=N       only for the next N matching requests
 //   close=1       close the connection without answering
+//   cut=N         announce the whole body, send only its first N bytes, then close
 //   silent=1      answer nothing until the client goes away
 #include <openssl/ssl.h>
 #include <signal.h>
@@ -57,6 +58,7 @@ struct Rule {
     std::optional<int> times;
     bool close = false;
     bool silent = false;
+    std::optional<std::size_t> cut;
 };
 
 struct Reply {
@@ -87,6 +89,8 @@ void addRule(Rule& rule, std::string_view setting) {
         rule.close = value == "1";
     } else if (key == "silent") {
         rule.silent = value == "1";
+    } else if (key == "cut") {
+        rule.cut = std::stoull(value);
     } else {
         fail("unknown rule key: " + key);
     }
@@ -330,8 +334,13 @@ public:
         response += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
         if (!reply.body.empty() && reply.headers.empty()) response += "Content-Type: application/json\r\n";
         for (const std::string& header : reply.headers) response += header + "\r\n";
-        response += "\r\n" + reply.body;
-        return channel.send(response);
+        response += "\r\n";
+        if (rule && rule->cut) {
+            // The connection ends short of the body it announced.
+            channel.send(response + reply.body.substr(0, *rule->cut));
+            return false;
+        }
+        return channel.send(response + reply.body);
     }
 
     void serve(int socket, int connection, SSL_CTX* context) {

@@ -190,9 +190,14 @@ TEST_F(CloudCall, RepliesAreReadUpToSixteenMebibytes) {
 }
 
 TEST_F(CloudCall, TransportFailuresSayWhereTheyHappened) {
-    start({{"GET /api/v1/hang-up", "close=1"}});
+    start({{"GET /api/v1/hang-up", "close=1"},
+           {"GET /api/v1/cut", "status=200"},
+           {"GET /api/v1/cut", "body=" + Json{{"projects", Json::Array{}}}.dump()},
+           {"GET /api/v1/cut", "cut=5"}});
     EXPECT_EQ(failureOf([&] { call(endpoint(), "GET", "/api/v1/hang-up", Json(), kToken); }),
               "No response from Korvel Cloud");
+    EXPECT_EQ(failureOf([&] { call(endpoint(), "GET", "/api/v1/cut", Json(), kToken); }),
+              "Interrupted Korvel Cloud response");
     const Endpoint closed = parseServerUrl("http://127.0.0.1:" + std::to_string(testing::closedPort()));
     EXPECT_EQ(failureOf([&] { call(closed, "GET", "/api/v1/auth/me", Json(), kToken); }),
               "Cannot send Korvel Cloud request. Check the connection and server certificate.");
