@@ -13,6 +13,7 @@
 #include "cloud/endpoint.h"
 #include "cloud/request.h"
 #include "cloud/session.h"
+#include "core/release_server.h"
 #include "tests/support/failure.h"
 #include "tests/support/fake_cloud.h"
 #include "tests/support/https_fixture.h"
@@ -137,6 +138,22 @@ TEST_F(CloudSession, HttpsServersNeedACertificateForTheirName) {
     FakeCloud& strange = servers.emplace_back(root / "stray", &stray, CloudRules{}, cloudState(0));
     EXPECT_EQ(failureOf([&] { email(parseServerUrl(strange.origin())); }),
               "Cannot send Korvel Cloud request. Check the connection and server certificate.");
+}
+
+TEST_F(CloudSession, OtherServersAreReachedThroughTheProxyOfTheEnvironment) {
+    // The HTTPS test server tunnels CONNECT requests to itself and holds a certificate for the
+    // release host, so it can stand in for a server that is not on loopback.
+    testing::HttpsServer& proxy = startServer();
+    ::setenv("https_proxy", proxy.proxy().c_str(), 1);
+    const Endpoint remote = parseServerUrl("https://" + std::string(hub::kReleaseHost));
+    EXPECT_FALSE(remote.loopback);
+    EXPECT_EQ(failureOf([&] { email(remote); }), "Korvel Cloud HTTP 404");
+    const auto requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].at("method").asString(), "CONNECT");
+    EXPECT_EQ(requests[0].at("target").asString(), std::string(hub::kReleaseHost) + ":443");
+    EXPECT_EQ(requests[1].at("target").asString(), "/api/v1/auth/me");
+    ::unsetenv("https_proxy");
 }
 
 TEST_F(CloudSession, TwoHundredRequestsOverHttpsUseOneConnection) {
