@@ -156,6 +156,18 @@ TEST_F(CloudSession, OtherServersAreReachedThroughTheProxyOfTheEnvironment) {
     ::unsetenv("https_proxy");
 }
 
+TEST_F(CloudSession, LoopbackHttpsServersAreReachedPastADeadProxy) {
+    FakeCloud& server = start("cloud", true);
+    const std::string dead = "http://127.0.0.1:" + std::to_string(testing::closedPort());
+    ::setenv("https_proxy", dead.c_str(), 1);
+    ::setenv("HTTPS_PROXY", dead.c_str(), 1);
+    ::setenv("all_proxy", dead.c_str(), 1);
+    EXPECT_EQ(email(parseServerUrl(server.origin())), "ada@example.com");
+    EXPECT_EQ(email(parseServerUrl("https://localhost:" + std::to_string(server.port()))), "ada@example.com");
+    EXPECT_EQ(server.requests().size(), 2u);
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy"}) ::unsetenv(name);
+}
+
 TEST_F(CloudSession, TwoHundredRequestsOverHttpsUseOneConnection) {
     FakeCloud& server = start("cloud", true);
     const Endpoint endpoint = parseServerUrl(server.origin());
