@@ -1,0 +1,39 @@
+// A token, password or request text that holds one: its bytes are overwritten with zeros
+// whenever it lets them go (destruction, move, assignment).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/wipe.h"
+
+namespace korvel::cloud {
+
+class SecretText {
+public:
+    SecretText() = default;
+    explicit SecretText(std::string text) noexcept : text_(std::move(text)) { platform::wipeString(text); }
+    SecretText(SecretText&& other) noexcept : text_(std::move(other.text_)) { platform::wipeString(other.text_); }
+    SecretText& operator=(SecretText&& other) noexcept {
+        if (this != &other) {
+            platform::wipeString(text_);
+            text_ = std::move(other.text_);
+            platform::wipeString(other.text_);
+        }
+        return *this;
+    }
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+    ~SecretText() { platform::wipeString(text_); }
+
+    std::string& text() noexcept { return text_; }
+    const std::string& text() const noexcept { return text_; }
+    std::string_view view() const noexcept { return text_; }
+    bool empty() const noexcept { return text_.empty(); }
+
+private:
+    std::string text_;
+};
+
+}  // namespace korvel::cloud
