@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cloud/secret_text.h"
+#include "cloud/session_token.h"
 #include "platform/keyring.h"
 
 namespace korvel::cloud {
@@ -13,25 +14,12 @@ namespace {
 
 constexpr std::size_t kTokenLimit = 2560;
 
-bool isTokenByte(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~' || c == '+' || c == '/' || c == '=';
-}
-
 // One keyring schema for every server; the origin tells the entries apart.
 platform::KeyringItem keyringItem(const Endpoint& endpoint) {
     return {"dev.korvel.Cloud.Session", "origin", endpoint.origin};
 }
 
 }  // namespace
-
-bool isSessionToken(std::string_view token) noexcept {
-    if (token.empty() || token.size() > kTokenLimit) return false;
-    for (const char c : token) {
-        if (!isTokenByte(c)) return false;
-    }
-    return true;
-}
 
 void checkSessionToken(std::string_view token) {
     if (!isSessionToken(token)) throw std::runtime_error("Invalid Korvel Cloud session token");
@@ -53,7 +41,7 @@ std::string loadToken(const Endpoint& endpoint) {
     if (error) throw std::runtime_error("Cannot read Korvel Cloud access in the system keyring");
     if (!read) return {};
     SecretText stored(std::move(*read));
-    platform::wipeString(*read);
+    platform::wipe(*read);
     if (stored.text().size() > kTokenLimit) throw std::runtime_error("Invalid saved Korvel Cloud credential");
     checkSessionToken(stored.view());
     return std::move(stored.text());

@@ -7,12 +7,11 @@
 #include <string_view>
 
 #include "cloud/endpoint.h"
+#include "cloud/session_token.h"
 #include "core/json.h"
 
 namespace korvel::cloud {
 
-// 1 to 2,560 bytes of "A-Za-z0-9-._~+/=".
-bool isSessionToken(std::string_view token) noexcept;
 // Throws "Invalid Korvel Cloud session token" for a text outside the rule.
 void checkSessionToken(std::string_view token);
 

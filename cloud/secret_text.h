@@ -13,19 +13,19 @@ namespace korvel::cloud {
 class SecretText {
 public:
     SecretText() = default;
-    explicit SecretText(std::string text) noexcept : text_(std::move(text)) { platform::wipeString(text); }
-    SecretText(SecretText&& other) noexcept : text_(std::move(other.text_)) { platform::wipeString(other.text_); }
+    explicit SecretText(std::string text) noexcept : text_(std::move(text)) { platform::wipe(text); }
+    SecretText(SecretText&& other) noexcept : text_(std::move(other.text_)) { platform::wipe(other.text_); }
     SecretText& operator=(SecretText&& other) noexcept {
         if (this != &other) {
-            platform::wipeString(text_);
+            platform::wipe(text_);
             text_ = std::move(other.text_);
-            platform::wipeString(other.text_);
+            platform::wipe(other.text_);
         }
         return *this;
     }
     SecretText(const SecretText&) = delete;
     SecretText& operator=(const SecretText&) = delete;
-    ~SecretText() { platform::wipeString(text_); }
+    ~SecretText() { platform::wipe(text_); }
 
     std::string& text() noexcept { return text_; }
     const std::string& text() const noexcept { return text_; }

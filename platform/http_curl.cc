@@ -1,12 +1,11 @@
 #include "platform/http.h"
 
+#include "platform/curl_common.h"
+
 #include <curl/curl.h>
-#include <sys/socket.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -18,24 +17,8 @@ using Clock = std::chrono::steady_clock;
 
 // Received body bytes beyond this wait inside libcurl (the transfer pauses) until read.
 constexpr std::size_t kPendingLimit = 256 * 1024;
-constexpr long kReceiveBufferSize = 64 * 1024;
 // How often a wait looks at the caller's stop flag and the clock.
 constexpr int kPollMs = 50;
-
-void initializeOnce() {
-    static std::once_flag once;
-    static CURLcode result = CURLE_OK;
-    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (result != CURLE_OK) {
-        throw HttpError(HttpFailure::Setup);
-    }
-}
-
-// libcurl opens its sockets without close-on-exec; a program started meanwhile must not inherit
-// the connection.
-curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
-    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-}
 
 }  // namespace
 
@@ -108,33 +91,8 @@ struct HttpResponse::Transfer {
 
     void configure(const HttpRequest& request) {
         set(CURLOPT_URL, request.url.c_str());
-        set(CURLOPT_PROTOCOLS_STR, "https");
-        set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        set(CURLOPT_FOLLOWLOCATION, 0L);
-        set(CURLOPT_SSL_VERIFYPEER, 1L);
-        set(CURLOPT_SSL_VERIFYHOST, 2L);
-        set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        set(CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
-        set(CURLOPT_VERBOSE, 0L);
-        set(CURLOPT_NOSIGNAL, 1L);
-        set(CURLOPT_PATH_AS_IS, 1L);
-        set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-        set(CURLOPT_USERAGENT, request.userAgent.c_str());
-        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeouts.connect.count()));
-        if (const char* trustStore = std::getenv("SSL_CERT_FILE"); trustStore != nullptr && *trustStore != '\0') {
-            set(CURLOPT_CAINFO, trustStore);
-            set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-        }
-        // An empty value removes a header libcurl would otherwise add.
-        for (const char* header : {"Accept:", "Expect:"}) {
-            curl_slist* extended = curl_slist_append(headers, header);
-            if (extended == nullptr) {
-                throw HttpError(HttpFailure::Setup);
-            }
-            headers = extended;
-        }
-        set(CURLOPT_HTTPHEADER, headers);
-        set(CURLOPT_OPENSOCKETFUNCTION, &openSocket);
+        curl::applyTransferRules(easy, "https", request.userAgent, request.timeouts.connect);
+        set(CURLOPT_HTTPHEADER, curl::withoutDefaultHeaders(headers));
         set(CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
         set(CURLOPT_HEADERDATA, this);
         set(CURLOPT_WRITEFUNCTION, &Transfer::onBody);
@@ -195,7 +153,7 @@ HttpResponse& HttpResponse::operator=(HttpResponse&& other) noexcept = default;
 HttpResponse::~HttpResponse() = default;
 
 HttpResponse HttpResponse::get(const HttpRequest& request) {
-    initializeOnce();
+    curl::initializeOnce();
     auto transfer = std::make_unique<Transfer>();
     transfer->cancel = request.cancel;
     transfer->receiveLimit = request.timeouts.receive;

@@ -1,4 +1,4 @@
-// Overwriting memory that held a secret, in a way the compiler may not drop.
+// Overwriting secrets with zeros before their memory is released.
 #pragma once
 
 #include <cstddef>
@@ -6,11 +6,13 @@
 
 namespace korvel::platform {
 
-void wipeMemory(void* bytes, std::size_t size) noexcept;
+// Zeroes the bytes in a way the compiler cannot drop.
+void wipe(void* data, std::size_t size) noexcept;
 
-// Zeros every byte the string owns (its whole capacity), then empties it.
-inline void wipeString(std::string& text) noexcept {
-    wipeMemory(text.data(), text.capacity());
+// Zeroes the whole capacity of the string, then empties it.
+inline void wipe(std::string& text) noexcept {
+    text.resize(text.capacity());
+    wipe(text.data(), text.size());
     text.clear();
 }
 

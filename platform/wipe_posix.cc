@@ -4,6 +4,8 @@
 
 namespace korvel::platform {
 
-void wipeMemory(void* bytes, std::size_t size) noexcept { ::explicit_bzero(bytes, size); }
+void wipe(void* data, std::size_t size) noexcept {
+    if (size != 0) ::explicit_bzero(data, size);
+}
 
 }  // namespace korvel::platform
