@@ -37,11 +37,18 @@
 #include <vector>
 
 #include "core/json.h"
+#include "tools/support/http_wire.h"
 
 namespace {
 
+using korvel::tools::Channel;
+using korvel::tools::Head;
+using korvel::tools::logEntry;
+using korvel::tools::parseHead;
+using korvel::tools::reason;
+using korvel::tools::RequestLog;
+
 constexpr std::size_t kPiece = 16 * 1024;
-constexpr std::size_t kHeadLimit = 64 * 1024;
 
 struct Rule {
     std::optional<int> status;
@@ -62,16 +69,10 @@ struct Options {
     std::map<std::string, Rule> rules;
 };
 
-[[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "https_server: %s\n", message.c_str());
-    std::exit(2);
-}
+[[noreturn]] void fail(const std::string& message) { korvel::tools::fail("https_server", message); }
 
 void addRule(Rule& rule, std::string_view setting) {
-    const std::size_t equals = setting.find('=');
-    if (equals == std::string_view::npos) fail("rule without '=': " + std::string(setting));
-    const std::string key(setting.substr(0, equals));
-    const std::string value(setting.substr(equals + 1));
+    const auto [key, value] = korvel::tools::splitSetting("https_server", setting);
     if (key == "status") {
         rule.status = std::stoi(value);
     } else if (key == "header") {
@@ -95,12 +96,7 @@ void addRule(Rule& rule, std::string_view setting) {
 
 Options parseOptions(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view name = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) fail("missing value after " + std::string(name));
-            return argv[++i];
-        };
+    korvel::tools::readOptions("https_server", argc, argv, [&options](std::string_view name, auto next) {
         if (name == "--cert") {
             options.cert = next();
         } else if (name == "--key") {
@@ -113,130 +109,14 @@ Options parseOptions(int argc, char** argv) {
             const std::string target = next();
             addRule(options.rules[target], next());
         } else {
-            fail("unknown option " + std::string(name));
+            return false;
         }
-    }
+        return true;
+    });
     if (options.cert.empty() || options.key.empty() || options.root.empty() || options.log.empty()) {
         fail("usage: https_server --cert PEM --key PEM --root DIR --log FILE [--rule TARGET KEY=VALUE]...");
     }
     return options;
-}
-
-class RequestLog {
-public:
-    explicit RequestLog(const std::string& path)
-        : descriptor_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {
-        if (descriptor_ < 0) fail("cannot open the log " + path);
-    }
-
-    void add(const korvel::Json& entry) {
-        const std::string line = entry.dump() + "\n";
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (::write(descriptor_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-            fail("cannot write the log");
-        }
-    }
-
-private:
-    int descriptor_;
-    std::mutex mutex_;
-};
-
-struct Head {
-    std::string method;
-    std::string target;
-    std::vector<std::string> headers;
-};
-
-// Splits "METHOD TARGET VERSION" and the header lines of one request head.
-Head parseHead(std::string_view text) {
-    Head head;
-    std::size_t start = 0;
-    bool first = true;
-    while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 2;
-        if (line.empty()) break;
-        if (first) {
-            const std::size_t space = line.find(' ');
-            const std::size_t second = line.find(' ', space + 1);
-            head.method = std::string(line.substr(0, space));
-            head.target = std::string(line.substr(space + 1, second - space - 1));
-            first = false;
-        } else {
-            head.headers.emplace_back(line);
-        }
-    }
-    return head;
-}
-
-korvel::Json logEntry(int connection, const Head& head) {
-    korvel::Json::Array headers;
-    for (const std::string& header : head.headers) headers.emplace_back(header);
-    return korvel::Json{
-        {"connection", connection}, {"method", head.method}, {"target", head.target}, {"headers", std::move(headers)}};
-}
-
-// Either side of a connection: the plain socket before a tunnel is set up, TLS afterwards.
-class Channel {
-public:
-    Channel(int socket, SSL* tls) : socket_(socket), tls_(tls) {}
-
-    // The request head up to its blank line, or none when the peer goes or sends too much.
-    std::optional<std::string> readHead() {
-        std::string head;
-        char byte;
-        while (head.size() < kHeadLimit) {
-            if (receive(&byte, 1) != 1) return std::nullopt;
-            head += byte;
-            if (head.ends_with("\r\n\r\n")) return head;
-        }
-        return std::nullopt;
-    }
-
-    bool send(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const int sent = tls_ != nullptr
-                                 ? SSL_write(tls_, bytes.data(), static_cast<int>(bytes.size()))
-                                 : static_cast<int>(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL));
-            if (sent <= 0) return false;
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        return true;
-    }
-
-    void waitForPeerToLeave() {
-        char byte;
-        while (receive(&byte, 1) > 0) {
-        }
-    }
-
-private:
-    int receive(char* buffer, int size) {
-        return tls_ != nullptr ? SSL_read(tls_, buffer, size) : static_cast<int>(::recv(socket_, buffer, size, 0));
-    }
-
-    int socket_;
-    SSL* tls_;
-};
-
-const char* reason(int status) {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 302:
-            return "Found";
-        case 304:
-            return "Not Modified";
-        case 404:
-            return "Not Found";
-        case 500:
-            return "Internal Server Error";
-        default:
-            return "Status";
-    }
 }
 
 // The file a target names below the root; none for a target that could leave it.
@@ -356,23 +236,8 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     RequestLog log(options.log);
 
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    if (context == nullptr || SSL_CTX_use_certificate_chain_file(context, options.cert.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(context, options.key.c_str(), SSL_FILETYPE_PEM) != 1) {
-        fail("cannot load the certificate and key");
-    }
-
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 64) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        fail("cannot listen on 127.0.0.1");
-    }
-    std::printf("port %d\n", ntohs(address.sin_port));
-    std::fflush(stdout);
+    SSL_CTX* context = korvel::tools::serverContext(options.cert, options.key);
+    const int listener = korvel::tools::listenOnLoopback();
 
     int connections = 0;
     for (;;) {
