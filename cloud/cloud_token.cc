@@ -41,10 +41,15 @@ std::string loadToken(const Endpoint& endpoint) {
     if (error) throw std::runtime_error("Cannot read Korvel Cloud access in the system keyring");
     if (!read) return {};
     SecretText stored(std::move(*read));
-    platform::wipe(*read);
     if (stored.text().size() > kTokenLimit) throw std::runtime_error("Invalid saved Korvel Cloud credential");
     checkSessionToken(stored.view());
     return std::move(stored.text());
+}
+
+void removeToken(const Endpoint& endpoint) {
+    if (platform::removeSecret(keyringItem(endpoint))) {
+        throw std::runtime_error("Cannot remove Korvel Cloud access from the system keyring");
+    }
 }
 
 std::string sessionToken(const Endpoint& endpoint) {

@@ -20,6 +20,8 @@ std::string credentialTarget(const Endpoint& endpoint);
 void saveToken(const Endpoint& endpoint, const std::string& token);
 // The stored token, or empty when the server has none (or no keyring is reachable at all).
 std::string loadToken(const Endpoint& endpoint);
+// Removes the server's entry from the keyring; an entry that is not there counts as removed.
+void removeToken(const Endpoint& endpoint);
 // The environment token, else the stored one; empty means signed out.
 std::string sessionToken(const Endpoint& endpoint);
 std::string currentToken(std::string_view expectedOrigin);

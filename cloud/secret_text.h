@@ -13,7 +13,8 @@ namespace korvel::cloud {
 class SecretText {
 public:
     SecretText() = default;
-    explicit SecretText(std::string text) noexcept : text_(std::move(text)) { platform::wipe(text); }
+    // Takes the text over and wipes what the source still holds.
+    explicit SecretText(std::string&& text) noexcept : text_(std::move(text)) { platform::wipe(text); }
     SecretText(SecretText&& other) noexcept : text_(std::move(other.text_)) { platform::wipe(other.text_); }
     SecretText& operator=(SecretText&& other) noexcept {
         if (this != &other) {
