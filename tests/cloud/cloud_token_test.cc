@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/launch.h"
 #include "platform/keyring.h"
@@ -160,4 +162,24 @@ TEST_F(CloudToken, WithoutAReachableKeyringNothingIsStoredAnywhere) {
     EXPECT_EQ(run("load").output, "none\n");
     EXPECT_EQ(korvel::testing::snapshotFolder(root), before);
     EXPECT_EQ(korvel::cloud::loadToken(server), "");
+}
+
+// Background jobs read and write tokens from several threads at once.
+TEST_F(CloudToken, ThreadsKeepTheirServersTokensApart) {
+    std::vector<Endpoint> servers;
+    for (int i = 0; i < 8; ++i) servers.push_back(uniqueServer());
+    std::vector<std::string> failures(servers.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 10 && failures[i].empty(); ++round) {
+                const std::string token = "t" + std::to_string(i) + "." + std::to_string(round);
+                korvel::cloud::saveToken(servers[i], token);
+                const std::string loaded = korvel::cloud::loadToken(servers[i]);
+                if (loaded != token) failures[i] = loaded + " instead of " + token;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
 }
