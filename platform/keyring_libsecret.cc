@@ -93,9 +93,24 @@ std::optional<std::string> readSecret(const KeyringItem& item, std::error_code& 
         error = failureOf(failure);
         return std::nullopt;
     }
-    error.clear();
-    if (!password) return std::nullopt;
-    return std::string(password.get());
+    if (password) {
+        error.clear();
+        return std::string(password.get());
+    }
+    // A locked keyring answers as if there were no item; one that is there but locked is a refusal.
+    GList* items = secret_password_search_sync(&schema, SECRET_SEARCH_ALL, nullptr, &raw, item.attribute,
+                                               item.value.c_str(), nullptr);
+    const ErrorOwner searchFailure(raw);
+    const bool found = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    if (searchFailure) {
+        error = failureOf(searchFailure);
+    } else if (found) {
+        error = make_error_code(KeyringFailure::Refused);
+    } else {
+        error.clear();
+    }
+    return std::nullopt;
 }
 
 std::error_code storeSecret(const KeyringItem& item, const std::string& label, const std::string& secret) {

@@ -183,3 +183,20 @@ TEST_F(CloudToken, ThreadsKeepTheirServersTokensApart) {
     for (std::thread& thread : threads) thread.join();
     for (const std::string& failure : failures) EXPECT_EQ(failure, "");
 }
+
+// A locked keyring (it would need a prompt that cannot be shown) refuses rather than looking
+// signed out. The keyring is locked in a private one of its own, so other tests keep theirs.
+TEST_F(CloudToken, ALockedKeyringIsReportedNotTakenForSignedOut) {
+    const std::string script =
+        "export KORVEL_CLOUD_URL=https://locked.test; \"$1\" save >/dev/null; "
+        "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+        "--method org.freedesktop.Secret.Service.Lock \"[objectpath '/org/freedesktop/secrets/collection/login']\" "
+        ">/dev/null; \"$1\" load; \"$1\" save";
+    const std::filesystem::path wrapper = std::filesystem::path(KORVEL_TEST_DATA_DIR) / "../support/with_keyring.sh";
+    const korvel::ProcessOutput run =
+        korvel::runCaptured({wrapper, root, {"sh", "-c", script, "sh", korvel::testing::toolPath("token_store")}},
+                            korvel::CaptureStream::Output, 4096, {}, 60000);
+    EXPECT_EQ(run.output,
+              "Cannot read Korvel Cloud access in the system keyring\n"
+              "Cannot save Korvel Cloud access in the system keyring\n");
+}
