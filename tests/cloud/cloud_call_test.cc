@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <string>
 
 #include "cloud/endpoint.h"
@@ -195,6 +196,17 @@ TEST_F(CloudCall, TransportFailuresSayWhereTheyHappened) {
     const Endpoint closed = parseServerUrl("http://127.0.0.1:" + std::to_string(testing::closedPort()));
     EXPECT_EQ(failureOf([&] { call(closed, "GET", "/api/v1/auth/me", Json(), kToken); }),
               "Cannot send Korvel Cloud request. Check the connection and server certificate.");
+}
+
+TEST_F(CloudCall, ARequestTimeOutEndsTheWaitForASilentServer) {
+    start({{"GET /api/v1/silent", "silent=1"}});
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(failureOf([&] {
+                  Request request(endpoint(), "GET", "/api/v1/silent", kToken, 0, true, 300);
+                  request.receive();
+              }),
+              "No response from Korvel Cloud");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST_F(CloudCall, LoopbackServersAreReachedPastAnyProxy) {
