@@ -28,7 +28,7 @@ struct HttpRequest {
 
 enum class HttpFailure {
     Setup,      // the transfer could not be prepared
-    Request,    // resolving, connecting, TLS, sending or waiting for the response failed
+    Request,    // resolving, connecting, TLS or sending failed
     Response,   // the request went out but no response head came back
     Body,       // the body broke off, or stalled beyond the time-out
     Cancelled,  // the caller's flag was set

@@ -3,6 +3,7 @@
 // that is written and read in pieces. The transfer rules of platform/http.h hold here too.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -47,13 +48,14 @@ struct HttpExchangeRequest {
     std::uint64_t bodyLength = 0;
     // Replaces the session's time-outs when not zero.
     std::chrono::milliseconds timeout{0};
+    const std::atomic<bool>* cancel = nullptr;  // the caller's stop flag, polled while waiting
 };
 
 // One request on a session, from its head being sent until it is dropped; one at a time.
 class HttpExchange {
 public:
-    // Connects when needed and sends the head. Throws HttpError: Setup, or Request when the
-    // server could not be reached (resolving, connecting, TLS, sending).
+    // Connects when needed and sends the head. Throws HttpError: Setup, Cancelled, or Request
+    // when the server could not be reached (resolving, connecting, TLS, sending).
     HttpExchange(HttpSession& session, const HttpExchangeRequest& request);
     HttpExchange(const HttpExchange&) = delete;
     HttpExchange& operator=(const HttpExchange&) = delete;

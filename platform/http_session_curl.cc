@@ -56,6 +56,7 @@ struct HttpExchange::Transfer {
     curl_slist* headers = nullptr;
     bool added = false;
 
+    const std::atomic<bool>* cancel = nullptr;
     std::chrono::milliseconds connectLimit{0};
     std::chrono::milliseconds idleLimit{0};
     Clock::time_point lastProgress = Clock::now();
@@ -138,6 +139,7 @@ struct HttpExchange::Transfer {
 
     void configure(const HttpSessionOptions& options, const HttpExchangeRequest& request) {
         curl_easy_reset(easy);
+        cancel = request.cancel;
         const bool custom = request.timeout.count() != 0;
         // Resolving and connecting each get the request's time-out.
         connectLimit = custom ? 2 * request.timeout : options.timeouts.connect;
@@ -179,6 +181,9 @@ struct HttpExchange::Transfer {
     bool drive(Done done, HttpFailure failure) {
         lastProgress = Clock::now();
         for (;;) {
+            if (cancel != nullptr && cancel->load()) {
+                throw HttpError(HttpFailure::Cancelled);
+            }
             int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 throw HttpError(failure);

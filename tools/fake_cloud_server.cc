@@ -1,6 +1,7 @@
 // Fake Korvel Cloud REST server for tests: every endpoint the client calls, state in memory,
 // scripted failures, and a log of every request as one JSON line {"connection", "method",
-// "target", "headers", "body"}. Plain HTTP on 127.0.0.1, or HTTPS with --cert and --key.
+// "target", "headers", "bodyBytes", "body"} ("body" only up to 64 KiB). Plain HTTP on
+// 127.0.0.1, or HTTPS with --cert and --key.
 //   fake_cloud_server --log FILE [--cert PEM --key PEM] [--state FILE] [--rule "METHOD TARGET" KEY=VALUE]...
 // Writes "port N" and a newline to standard output once it listens, then runs until killed.
 // The state file is a JSON object, every member optional:
@@ -43,6 +44,8 @@ using korvel::tools::Channel;
 using korvel::tools::Head;
 
 constexpr std::size_t kBodyLimit = 64 * 1024 * 1024;
+// Larger bodies are logged by their size alone, so that each log line stays easy to read back.
+constexpr std::size_t kLoggedBodyLimit = 64 * 1024;
 constexpr std::string_view kProjects = "/api/v1/projects";
 
 [[noreturn]] void fail(const std::string& message) { korvel::tools::fail("fake_cloud_server", message); }
@@ -310,7 +313,8 @@ public:
         const std::optional<std::string> body = channel.readExact(size);
         if (!body) return false;
         Json entry = korvel::tools::logEntry(connection, head);
-        entry.member("body") = Json(*body);
+        entry.member("bodyBytes") = Json(static_cast<std::int64_t>(body->size()));
+        if (body->size() <= kLoggedBodyLimit) entry.member("body") = Json(*body);
         log_.add(entry);
 
         const std::optional<Rule> rule = ruleFor(head);

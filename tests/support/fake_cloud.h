@@ -2,6 +2,11 @@
 // 127.0.0.1, over plain HTTP or over HTTPS with the test certificates, and its request log.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,6 +22,21 @@
 #include "tests/support/https_server.h"
 
 namespace korvel::testing {
+
+// A loopback port nothing listens on (it was free a moment ago).
+inline int closedPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        throw std::runtime_error("No loopback port is free");
+    }
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
 
 // ("METHOD TARGET", KEY=VALUE) pairs, as tools/fake_cloud_server takes them.
 using CloudRules = std::vector<std::pair<std::string, std::string>>;
