@@ -190,14 +190,21 @@ ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStr
     }
 }
 
-std::string runForOutput(const LaunchCommand& command, const std::vector<std::string>& environment,
-                         std::uint32_t timeoutMs) {
-    ProcessOutput result =
-        runCaptured(command, CaptureStream::Output, kIntegrationOutputLimit + 1, environment, timeoutMs);
+ProcessOutput runIntegration(const LaunchCommand& command, const std::vector<std::string>& environment,
+                             std::uint32_t timeoutMs) {
+    return runCaptured(command, CaptureStream::Output, kIntegrationOutputLimit + 1, environment, timeoutMs);
+}
+
+std::string integrationOutput(ProcessOutput result) {
     if (result.exitCode != 0 || result.output.size() > kIntegrationOutputLimit) {
         throw std::runtime_error("Cannot read integration settings");
     }
     return std::move(result.output);
+}
+
+std::string runForOutput(const LaunchCommand& command, const std::vector<std::string>& environment,
+                         std::uint32_t timeoutMs) {
+    return integrationOutput(runIntegration(command, environment, timeoutMs));
 }
 
 ProcessOutput runForErrors(const LaunchCommand& command) {

@@ -49,6 +49,14 @@ int runAndWait(const LaunchCommand& command, bool wait, bool passStd);
 ProcessOutput runCaptured(const LaunchCommand& command, CaptureStream captureStream, std::size_t maxBytes,
                           const std::vector<std::string>& environment, std::uint32_t timeoutMs);
 
+// An integration command's exit code and the first 1 MiB and one byte of its standard output.
+ProcessOutput runIntegration(const LaunchCommand& command, const std::vector<std::string>& environment,
+                             std::uint32_t timeoutMs);
+
+// The output of that run when the command exited with 0 and wrote at most 1 MiB; otherwise
+// throws "Cannot read integration settings".
+std::string integrationOutput(ProcessOutput result);
+
 // The standard output of an integration command that must exit with 0 and write at most 1 MiB.
 std::string runForOutput(const LaunchCommand& command, const std::vector<std::string>& environment,
                          std::uint32_t timeoutMs);

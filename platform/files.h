@@ -43,6 +43,10 @@ struct EntryAttributes {
 // The kind of the entry and its owner's write bit, as entryKind examines it.
 EntryAttributes entryAttributes(const std::filesystem::path& path);
 
+// Whether the path, links followed, names a regular file with an execute bit set for anyone.
+// Mode bits only: root may run nothing that has none.
+bool isExecutableRegularFile(const std::filesystem::path& path) noexcept;
+
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

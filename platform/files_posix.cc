@@ -55,6 +55,11 @@ std::optional<EntryStatus> entryStatusAt(const Handle& folder, const fs::path& n
                        .writeNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
+bool isExecutableRegularFile(const fs::path& path) noexcept {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
+}
+
 std::optional<FileIdentity> entryIdentity(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
