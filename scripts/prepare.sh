@@ -7,6 +7,7 @@ KORVEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
+  libsecret-1-dev gnome-keyring dbus libglib2.0-bin
 )
 
 korvel_install_missing() {

@@ -1,0 +1,137 @@
+#include "platform/keyring.h"
+
+#include <libsecret/secret.h>
+#include <string.h>
+
+#include <memory>
+
+namespace korvel::platform {
+
+namespace {
+
+class KeyringCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "keyring"; }
+    std::string message(int value) const override {
+        switch (static_cast<KeyringFailure>(value)) {
+            case KeyringFailure::Unreachable:
+                return "no Secret Service is reachable";
+            case KeyringFailure::Refused:
+                return "the Secret Service refused the request";
+        }
+        return "unknown keyring failure";
+    }
+};
+
+struct ErrorFree {
+    void operator()(GError* error) const noexcept { g_error_free(error); }
+};
+using ErrorOwner = std::unique_ptr<GError, ErrorFree>;
+
+struct PasswordFree {
+    void operator()(gchar* password) const noexcept {
+        ::explicit_bzero(password, ::strlen(password));
+        secret_password_free(password);
+    }
+};
+using PasswordOwner = std::unique_ptr<gchar, PasswordFree>;
+
+SecretSchema schemaOf(const KeyringItem& item) {
+    SecretSchema schema{};
+    schema.name = item.schema;
+    schema.flags = SECRET_SCHEMA_NONE;
+    schema.attributes[0] = {item.attribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return schema;
+}
+
+// A bus that cannot be reached, or one on which no Secret Service runs or can be started.
+bool unreachable(const GError& error) {
+    if (error.domain == G_IO_ERROR) {
+        return error.code != G_IO_ERROR_TIMED_OUT && error.code != G_IO_ERROR_CANCELLED;
+    }
+    if (error.domain == G_DBUS_ERROR) {
+        switch (error.code) {
+            case G_DBUS_ERROR_SERVICE_UNKNOWN:
+            case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+            case G_DBUS_ERROR_NO_SERVER:
+            case G_DBUS_ERROR_DISCONNECTED:
+            case G_DBUS_ERROR_FILE_NOT_FOUND:
+            case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+            case G_DBUS_ERROR_SPAWN_FAILED:
+            case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+            case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+                return true;
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+std::error_code failureOf(const ErrorOwner& error) {
+    return make_error_code(unreachable(*error) ? KeyringFailure::Unreachable : KeyringFailure::Refused);
+}
+
+}  // namespace
+
+const std::error_category& keyringCategory() noexcept {
+    static const KeyringCategory category;
+    return category;
+}
+
+std::error_code make_error_code(KeyringFailure failure) noexcept {
+    return {static_cast<int>(failure), keyringCategory()};
+}
+
+std::optional<std::string> readSecret(const KeyringItem& item, std::error_code& error) {
+    const SecretSchema schema = schemaOf(item);
+    GError* raw = nullptr;
+    PasswordOwner password(
+        secret_password_lookup_sync(&schema, nullptr, &raw, item.attribute, item.value.c_str(), nullptr));
+    const ErrorOwner failure(raw);
+    if (failure) {
+        error = failureOf(failure);
+        return std::nullopt;
+    }
+    if (password) {
+        error.clear();
+        return std::string(password.get());
+    }
+    // A locked keyring answers as if there were no item; one that is there but locked is a refusal.
+    GList* items = secret_password_search_sync(&schema, SECRET_SEARCH_ALL, nullptr, &raw, item.attribute,
+                                               item.value.c_str(), nullptr);
+    const ErrorOwner searchFailure(raw);
+    const bool found = items != nullptr;
+    g_list_free_full(items, g_object_unref);
+    if (searchFailure) {
+        error = failureOf(searchFailure);
+    } else if (found) {
+        error = make_error_code(KeyringFailure::Refused);
+    } else {
+        error.clear();
+    }
+    return std::nullopt;
+}
+
+std::error_code storeSecret(const KeyringItem& item, const std::string& label, const std::string& secret) {
+    const SecretSchema schema = schemaOf(item);
+    GError* raw = nullptr;
+    const gboolean stored =
+        secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &raw,
+                                   item.attribute, item.value.c_str(), nullptr);
+    const ErrorOwner failure(raw);
+    if (failure) return failureOf(failure);
+    if (!stored) return make_error_code(KeyringFailure::Refused);
+    return {};
+}
+
+std::error_code removeSecret(const KeyringItem& item) {
+    const SecretSchema schema = schemaOf(item);
+    GError* raw = nullptr;
+    secret_password_clear_sync(&schema, nullptr, &raw, item.attribute, item.value.c_str(), nullptr);
+    const ErrorOwner failure(raw);
+    if (failure) return failureOf(failure);
+    return {};
+}
+
+}  // namespace korvel::platform
