@@ -14,6 +14,16 @@ namespace korvel::platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+EntryKind kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    return S_ISREG(mode) ? EntryKind::File : EntryKind::Other;
+}
+
+}  // namespace
+
 EntryAttributes entryAttributes(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
@@ -22,14 +32,7 @@ EntryAttributes entryAttributes(const fs::path& path) {
         }
         throw std::system_error(errno, std::generic_category(), "lstat " + path.string());
     }
-    const bool ownerWritable = (info.st_mode & S_IWUSR) != 0;
-    if (S_ISLNK(info.st_mode)) {
-        return {EntryKind::Link, ownerWritable};
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return {EntryKind::Folder, ownerWritable};
-    }
-    return {S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other, ownerWritable};
+    return {kindOf(info.st_mode), (info.st_mode & S_IWUSR) != 0};
 }
 
 EntryKind entryKind(const fs::path& path) { return entryAttributes(path).kind; }
@@ -45,11 +48,7 @@ std::optional<EntryStatus> entryStatusAt(const Handle& folder, const fs::path& n
         error = lastError();
         return std::nullopt;
     }
-    const EntryKind kind = S_ISLNK(info.st_mode)   ? EntryKind::Link
-                           : S_ISDIR(info.st_mode) ? EntryKind::Folder
-                           : S_ISREG(info.st_mode) ? EntryKind::File
-                                                   : EntryKind::Other;
-    return EntryStatus{.kind = kind,
+    return EntryStatus{.kind = kindOf(info.st_mode),
                        .links = static_cast<std::uint64_t>(info.st_nlink),
                        .writeSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec),
                        .writeNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
