@@ -5,7 +5,7 @@ KORVEL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libfmt-dev libssl-dev openssl libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  rapidjson-dev nlohmann-json3-dev
+  rapidjson-dev nlohmann-json3-dev libstb-dev
   clang libclang-rt-14-dev
   libsecret-1-dev gnome-keyring dbus libglib2.0-bin
 )

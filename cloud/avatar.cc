@@ -1,0 +1,34 @@
+#include "cloud/avatar.h"
+
+#include <cstring>
+#include <exception>
+
+#include "core/base64.h"
+#include "platform/png.h"
+
+namespace korvel::cloud {
+namespace {
+
+constexpr std::size_t kTextLimit = 65536;
+constexpr std::size_t kShortestPng = 24;
+constexpr unsigned char kPngSignature[] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+}  // namespace
+
+std::vector<unsigned char> decodeAvatar(std::string_view base64) noexcept {
+    if (base64.empty() || base64.size() > kTextLimit) {
+        return {};
+    }
+    try {
+        const std::optional<std::string> png = decodeBase64Strict(base64);
+        if (!png || png->size() < kShortestPng || std::memcmp(png->data(), kPngSignature, sizeof kPngSignature) != 0) {
+            return {};
+        }
+        return platform::decodePngRgba(reinterpret_cast<const unsigned char*>(png->data()), png->size(), kAvatarSide,
+                                       kAvatarSide);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace korvel::cloud

@@ -1,0 +1,16 @@
+// PNG pictures decoded into 8-bit RGBA pixels, for images of a size known beforehand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace korvel::platform {
+
+// The pixels row by row from the top, 4 bytes each (red, green, blue, alpha), or an empty
+// vector when the bytes are no PNG or the picture is not exactly width by height. The size
+// is read from the header before any pixel memory is taken.
+std::vector<unsigned char> decodePngRgba(const unsigned char* data, std::size_t size, std::uint32_t width,
+                                         std::uint32_t height) noexcept;
+
+}  // namespace korvel::platform

@@ -1,0 +1,54 @@
+#include "platform/png.h"
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+
+// Our own copy of the decoder, PNG only, kept private to this file. The dimension cap stops a
+// header from asking for a picture far beyond what any caller wants before it is checked.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_NO_FAILURE_STRINGS
+#define STBI_MAX_DIMENSIONS 4096
+#include <stb/stb_image.h>
+
+namespace korvel::platform {
+namespace {
+
+struct StbFree {
+    void operator()(stbi_uc* pixels) const noexcept { stbi_image_free(pixels); }
+};
+
+}  // namespace
+
+std::vector<unsigned char> decodePngRgba(const unsigned char* data, std::size_t size, std::uint32_t width,
+                                         std::uint32_t height) noexcept {
+    if (size > INT_MAX || width == 0 || height == 0 || width > STBI_MAX_DIMENSIONS || height > STBI_MAX_DIMENSIONS) {
+        return {};
+    }
+    const int length = static_cast<int>(size);
+    int x = 0;
+    int y = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(data, length, &x, &y, &channels) || static_cast<std::uint32_t>(x) != width ||
+        static_cast<std::uint32_t>(y) != height) {
+        return {};
+    }
+    std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(data, length, &x, &y, &channels, 4));
+    if (!pixels || static_cast<std::uint32_t>(x) != width || static_cast<std::uint32_t>(y) != height) {
+        return {};
+    }
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    try {
+        return std::vector<unsigned char>(pixels.get(), pixels.get() + bytes);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+}  // namespace korvel::platform
