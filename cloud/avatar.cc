@@ -1,6 +1,5 @@
 #include "cloud/avatar.h"
 
-#include <cstring>
 #include <exception>
 
 #include "core/base64.h"
@@ -11,7 +10,6 @@ namespace {
 
 constexpr std::size_t kTextLimit = 65536;
 constexpr std::size_t kShortestPng = 24;
-constexpr unsigned char kPngSignature[] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 }  // namespace
 
@@ -21,7 +19,7 @@ std::vector<unsigned char> decodeAvatar(std::string_view base64) noexcept {
     }
     try {
         const std::optional<std::string> png = decodeBase64Strict(base64);
-        if (!png || png->size() < kShortestPng || std::memcmp(png->data(), kPngSignature, sizeof kPngSignature) != 0) {
+        if (!png || png->size() < kShortestPng || !platform::startsWithPngSignature(*png)) {
             return {};
         }
         return platform::decodePngRgba(reinterpret_cast<const unsigned char*>(png->data()), png->size(), kAvatarSide,

@@ -3,9 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace korvel::platform {
+
+// True when the bytes begin with the eight bytes every PNG file begins with.
+bool startsWithPngSignature(std::string_view bytes) noexcept;
 
 // The pixels row by row from the top, 4 bytes each (red, green, blue, alpha), or an empty
 // vector when the bytes are no PNG or the picture is not exactly width by height. The size

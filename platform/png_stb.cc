@@ -26,6 +26,10 @@ struct StbFree {
 
 }  // namespace
 
+bool startsWithPngSignature(std::string_view bytes) noexcept {
+    return bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8));
+}
+
 std::vector<unsigned char> decodePngRgba(const unsigned char* data, std::size_t size, std::uint32_t width,
                                          std::uint32_t height) noexcept {
     if (size > INT_MAX || width == 0 || height == 0 || width > STBI_MAX_DIMENSIONS || height > STBI_MAX_DIMENSIONS) {

@@ -1,0 +1,15 @@
+// The cover picture of a Korvel Cloud project, a PNG blob named by its SHA-256.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+
+namespace korvel::cloud {
+
+// Throws unless the bytes are exactly the blob the record's "cover" promises: its size, a
+// PNG signature at the start and its SHA-256.
+void checkCoverBlob(std::string_view bytes, const Json& cover);
+
+}  // namespace korvel::cloud
