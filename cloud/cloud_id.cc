@@ -1,6 +1,7 @@
 #include "cloud/cloud_id.h"
 
 #include <cstddef>
+#include <stdexcept>
 
 namespace korvel::cloud {
 
@@ -16,6 +17,15 @@ bool isUuid(std::string_view text) noexcept {
         }
     }
     return true;
+}
+
+std::string projectPath(std::string_view id, std::string_view rest) {
+    if (!isUuid(id)) {
+        throw std::invalid_argument("Expected a cloud project UUID");
+    }
+    std::string path = "/api/v1/projects/";
+    path.append(id).append("/").append(rest);
+    return path;
 }
 
 }  // namespace korvel::cloud
