@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "cloud/cloud_id.h"
+#include "cloud/cloud_token.h"
 #include "core/version.h"
 
 namespace korvel::cloud {
@@ -22,6 +24,14 @@ CloudManifest parseCloudManifest(const Json& reply, std::int64_t requestedRevisi
         manifest.viewer = reply.at("viewer").asBool();
     }
     return manifest;
+}
+
+CloudManifest fetchManifest(std::string_view projectId, std::int64_t revision, std::string_view token) {
+    std::string path = projectPath(projectId, "manifest");
+    if (revision != 0) {
+        path += "?revision=" + std::to_string(revision);
+    }
+    return parseCloudManifest(request("GET", path, Json(), token), revision);
 }
 
 }  // namespace korvel::cloud

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 
@@ -19,5 +20,8 @@ struct CloudManifest {
 // Checks a manifest reply for the revision asked for (0 for the latest draft): the revision
 // must be at least 1 and the one asked for, the engine null or an exact version.
 CloudManifest parseCloudManifest(const Json& reply, std::int64_t requestedRevision);
+
+// The manifest of the project's draft `revision`, 0 for the latest.
+CloudManifest fetchManifest(std::string_view projectId, std::int64_t revision, std::string_view token);
 
 }  // namespace korvel::cloud

@@ -13,4 +13,11 @@ namespace hub {
 // a member of the wrong kind.
 korvel::Json parseCloudProject(const korvel::Json& element);
 
+// The projects of the account on the server (empty `origin`: the current one), in the
+// server's order. Throws "Sign in to Korvel Cloud first" when signed out.
+korvel::Json listCloudProjects(std::string_view origin);
+
+// Creates a project of that name (the server judges the name) and returns its record.
+korvel::Json createCloudProject(std::string_view name, std::string_view origin);
+
 }  // namespace hub

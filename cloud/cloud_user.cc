@@ -1,5 +1,7 @@
 #include "cloud/cloud_user.h"
 
+#include "cloud/cloud_token.h"
+
 namespace korvel::cloud {
 std::optional<std::string> optionalString(const Json& object, std::string_view key) {
     if (!object.contains(key) || object.at(key).kind() != Json::Kind::String) {
@@ -18,6 +20,10 @@ CloudUser parseCloudUser(const Json& reply) {
     parsed.displayName = optionalString(user, "displayName");
     parsed.avatar = optionalString(user, "avatar");
     return parsed;
+}
+
+CloudUser fetchProfile(std::string_view token) {
+    return parseCloudUser(request("GET", "/api/v1/auth/me", Json(), token));
 }
 
 std::string shownName(const CloudUser& user) {

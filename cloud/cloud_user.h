@@ -24,6 +24,9 @@ CloudUser parseCloudUser(const Json& reply);
 // The member's string value, or nothing when it is absent or of another kind.
 std::optional<std::string> optionalString(const Json& object, std::string_view key);
 
+// The profile of the account the token belongs to.
+CloudUser fetchProfile(std::string_view token);
+
 // The name the hub shows: the display name, else the user name, else the e-mail address
 // up to its first "@".
 std::string shownName(const CloudUser& user);

@@ -12,4 +12,7 @@ namespace korvel::cloud {
 // PNG signature at the start and its SHA-256.
 void checkCoverBlob(std::string_view bytes, const Json& cover);
 
+// The cover of the project as its record's "cover" names it, checked.
+std::string fetchCover(std::string_view projectId, const Json& cover, std::string_view token);
+
 }  // namespace korvel::cloud

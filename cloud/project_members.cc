@@ -1,5 +1,7 @@
 #include "cloud/project_members.h"
 
+#include "cloud/cloud_id.h"
+#include "cloud/cloud_token.h"
 #include "cloud/cloud_user.h"
 
 namespace korvel::cloud {
@@ -15,6 +17,10 @@ std::vector<ProjectMember> parseProjectMembers(const Json& reply) {
         members.push_back(std::move(member));
     }
     return members;
+}
+
+std::vector<ProjectMember> fetchMembers(std::string_view projectId, std::string_view token) {
+    return parseProjectMembers(request("GET", projectPath(projectId, "members"), Json(), token));
 }
 
 }  // namespace korvel::cloud
