@@ -21,8 +21,8 @@
 #include "core/sha256.h"
 #include "tests/support/failure.h"
 #include "tests/support/fake_cloud.h"
+#include "tests/support/keyring_home.h"
 #include "tests/support/png_image.h"
-#include "tests/support/temp_home.h"
 
 namespace korvel::cloud {
 namespace {
@@ -37,14 +37,8 @@ constexpr const char* kDemo = "fedcba98-7654-3210-fedc-ba9876543210";
 
 std::string projectsReply(const std::string& records) { return "body={\"projects\":[" + records + "]}"; }
 
-class CloudEndpoints : public testing::TempHome {
+class CloudEndpoints : public testing::KeyringHome {
 protected:
-    void TearDown() override {
-        ::unsetenv("KORVEL_CLOUD_URL");
-        ::unsetenv("KORVEL_CLOUD_TOKEN");
-        testing::TempHome::TearDown();
-    }
-
     // The server with the account signed in through the environment, as automation does.
     FakeCloud& start(const CloudRules& rules = {}, Json state = Json::Object{}) {
         state.member("tokens") = Json{{kToken, "ada"}};
@@ -149,6 +143,29 @@ TEST_F(CloudEndpoints, WithoutASessionTokenOrOnAnotherServerNothingIsSent) {
               "Korvel Cloud server changed. Retry the operation.");
     EXPECT_EQ(failureOf([] { hub::createCloudProject("Game", "https://other.example"); }),
               "Korvel Cloud server changed. Retry the operation.");
+    EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(CloudEndpoints, TheSavedSessionOfTheServerIsUsedUntilSignOut) {
+    start();
+    ::unsetenv("KORVEL_CLOUD_TOKEN");
+    login("ada", "secret", "");
+    EXPECT_EQ(hub::listCloudProjects(server->origin()).dump(), "[]");
+    logout("");
+    EXPECT_EQ(failureOf([] { hub::listCloudProjects(""); }), "Sign in to Korvel Cloud first");
+    std::vector<std::string> targets;
+    for (const Json& request : server->requests()) targets.push_back(request.at("target").asString());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/api/v1/auth/login", "/api/v1/projects", "/api/v1/auth/logout"}));
+}
+
+TEST_F(CloudEndpoints, TheEnvironmentTokenNeverGoesToAServerOnlyTheSettingNames) {
+    start();
+    ::unsetenv("KORVEL_CLOUD_URL");
+    setServer(server->origin());
+    EXPECT_EQ(failureOf([] { hub::listCloudProjects(""); }),
+              "Set KORVEL_CLOUD_URL when using KORVEL_CLOUD_TOKEN with a custom server");
+    EXPECT_EQ(failureOf([] { hub::createCloudProject("Game", ""); }),
+              "Set KORVEL_CLOUD_URL when using KORVEL_CLOUD_TOKEN with a custom server");
     EXPECT_TRUE(server->requests().empty());
 }
 
