@@ -8,6 +8,7 @@
 #include "platform/png.h"
 
 namespace korvel::cloud {
+
 void checkCoverBlob(std::string_view bytes, const Json& cover) {
     if (static_cast<std::int64_t>(bytes.size()) != cover.at("bytes").asInt() ||
         !platform::startsWithPngSignature(bytes) || sha256Hex(bytes) != cover.at("sha256").asString()) {

@@ -1,7 +1,6 @@
 #include "platform/png.h"
 
 #include <climits>
-#include <cstring>
 #include <memory>
 #include <new>
 
