@@ -18,9 +18,11 @@
 #include "cloud/http_error.h"
 #include "cloud/project_cover.h"
 #include "cloud/project_members.h"
+#include "cloud/session.h"
 #include "core/sha256.h"
 #include "tests/support/failure.h"
 #include "tests/support/fake_cloud.h"
+#include "tests/support/https_server.h"
 #include "tests/support/keyring_home.h"
 #include "tests/support/png_image.h"
 
@@ -39,8 +41,13 @@ std::string projectsReply(const std::string& records) { return "body={\"projects
 
 class CloudEndpoints : public testing::KeyringHome {
 protected:
+    void TearDown() override {
+        ::unsetenv("SSL_CERT_FILE");
+        testing::KeyringHome::TearDown();
+    }
+
     // The server with the account signed in through the environment, as automation does.
-    FakeCloud& start(const CloudRules& rules = {}, Json state = Json::Object{}) {
+    FakeCloud& start(const CloudRules& rules = {}, Json state = Json::Object{}, bool https = false) {
         state.member("tokens") = Json{{kToken, "ada"}};
         if (!state.contains("users")) {
             state.member("users") = Json::Array{Json{{"login", "ada"},
@@ -48,7 +55,11 @@ protected:
                                                      {"id", "00000000-0000-4000-8000-00000000ada0"},
                                                      {"email", "ada@example.com"}}};
         }
-        server.emplace(root / "cloud", nullptr, rules, state);
+        if (https) {
+            certificates = testing::makeCertificates(root / "tls");
+            ::setenv("SSL_CERT_FILE", certificates.ca.c_str(), 1);
+        }
+        server.emplace(root / "cloud", https ? &certificates : nullptr, rules, state);
         ::setenv("KORVEL_CLOUD_URL", server->origin().c_str(), 1);
         ::setenv("KORVEL_CLOUD_TOKEN", kToken, 1);
         return *server;
@@ -66,6 +77,7 @@ protected:
         return requests[0];
     }
 
+    testing::TestCertificates certificates;
     std::optional<FakeCloud> server;
 };
 
@@ -246,6 +258,27 @@ TEST_F(CloudEndpoints, ACoverIsTakenOnlyWhenItIsTheBlobItsRecordPromised) {
               "Incomplete Korvel Cloud download");
     EXPECT_EQ(failureOf([&] { fetchCover(kGame, cover(goodSha, png.size() - 1), kToken); }),
               "Oversized Korvel Cloud response");
+}
+
+TEST_F(CloudEndpoints, AnAccountRefreshInOneSessionTakesOneHttpsConnection) {
+    const std::string png = testing::pngOf(testing::patternPixels(8, 8), 8, 8);
+    writeText(root / "blobs" / "cover.png", png);
+    const Json cover{{"bytes", static_cast<std::int64_t>(png.size())}, {"sha256", sha256Hex(png)}};
+    start({},
+          Json{{"projects", Json::Array{Json{{"id", kGame}, {"name", "Game"}, {"cover", cover}}}},
+               {"blobs", Json{{sha256Hex(png), (root / "blobs" / "cover.png").string()}}}},
+          true);
+    ::unsetenv("KORVEL_CLOUD_TOKEN");
+    Session::Owner session = Session::open();
+    login("ada", "secret", "");
+    const std::string token = currentToken("");
+    EXPECT_EQ(fetchProfile(token).email, "ada@example.com");
+    const Json projects = hub::listCloudProjects("");
+    EXPECT_EQ(fetchCover(kGame, projects.asArray().at(0).at("cover"), token), png);
+    Session::close(std::move(session));
+    EXPECT_EQ(server->requests().size(), 4u);
+    EXPECT_EQ(server->connections().size(), 1u);
+    logout("");
 }
 
 }  // namespace
