@@ -7,7 +7,7 @@ korvel_install_missing
 korvel_build build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
-# The JSON reader's fuzzer lives in its own clang build with sanitizers.
+# The fuzzers live in their own clang build with sanitizers.
 cmake -S . -B build-fuzz -G Ninja -DKORVEL_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j "$(nproc)"
@@ -16,4 +16,10 @@ trap 'rm -rf "$corpus"' EXIT
 cp tests/fuzz/json-corpus/* "$corpus"/
 build-fuzz/tests/fuzz/json_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-2000000}" -max_len=4096 \
   -print_final_stats=1 "$corpus"
+# Account pictures: no input may crash the PNG decoder or make it take much memory.
+avatar_corpus=$(mktemp -d)
+trap 'rm -rf "$corpus" "$avatar_corpus"' EXIT
+cp tests/fuzz/avatar-corpus/* "$avatar_corpus"/
+build-fuzz/tests/fuzz/avatar_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-300000}" -max_len=4096 -malloc_limit_mb=64 \
+  -print_final_stats=1 "$avatar_corpus"
 echo "All tests passed."

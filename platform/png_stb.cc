@@ -1,11 +1,30 @@
 #include "platform/png.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
+namespace {
+
+// The most one decoding on this thread may take in one allocation. A chunk length is read
+// before its bytes, so without it a PNG of a few bytes could make the decoder reserve 2 GiB.
+thread_local std::size_t allocationLimit = 0;
+
+void* boundedMalloc(std::size_t size) noexcept { return size <= allocationLimit ? std::malloc(size) : nullptr; }
+
+void* boundedRealloc(void* memory, std::size_t size) noexcept {
+    return size <= allocationLimit ? std::realloc(memory, size) : nullptr;
+}
+
+}  // namespace
+
 // Our own copy of the decoder, PNG only, kept private to this file. The dimension cap stops a
 // header from asking for a picture far beyond what any caller wants before it is checked.
+#define STBI_MALLOC(size) boundedMalloc(size)
+#define STBI_REALLOC(memory, size) boundedRealloc(memory, size)
+#define STBI_FREE(memory) std::free(memory)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
@@ -34,6 +53,10 @@ std::vector<unsigned char> decodePngRgba(const unsigned char* data, std::size_t 
     if (size > INT_MAX || width == 0 || height == 0 || width > STBI_MAX_DIMENSIONS || height > STBI_MAX_DIMENSIONS) {
         return {};
     }
+    // Room for the compressed data and for the filtered rows at 16 bits per channel, twice
+    // over, as the decoder grows its buffers by doubling.
+    const std::size_t rows = static_cast<std::size_t>(height) * (1 + static_cast<std::size_t>(width) * 8);
+    allocationLimit = 2 * std::max(size, rows) + 65536;
     const int length = static_cast<int>(size);
     int x = 0;
     int y = 0;

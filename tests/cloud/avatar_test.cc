@@ -51,6 +51,7 @@ TEST(Avatar, AnythingButAStrictlyEncodedPngOf96By96GivesNoImage) {
         base64Of(korvel::testing::jpegOf(pixels, 96, 96)),
         base64Of(korvel::testing::withClaimedSize(png, 100000, 100000)),
         base64Of(korvel::testing::withClaimedSize(png, 96, 97)),
+        base64Of(png.substr(0, 33) + korvel::testing::bigEndian(0x7ffffff0) + "IDAT" + png.substr(41, 16)),
         base64Of(png.substr(0, png.size() / 2)),
         base64Of(png.substr(0, 23)),
         base64Of("\x89PNG\r\n\x1a\n" + std::string(40, '\0')),

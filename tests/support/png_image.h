@@ -1,5 +1,4 @@
-// Pictures for the image decoders: PNG and JPEG bytes of chosen pixels, extra PNG chunks and
-// Base64 text.
+// Pictures for the image decoders: PNG and JPEG bytes of chosen pixels and extra PNG chunks.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +10,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
+
+#include "tests/support/base64_text.h"
 
 namespace korvel::testing {
 
@@ -74,20 +75,6 @@ inline std::string withClaimedSize(std::string png, std::uint32_t width, std::ui
     png.replace(20, 4, bigEndian(height));
     png.replace(29, 4, bigEndian(crc32Of(std::string_view(png).substr(12, 17))));
     return png;
-}
-
-inline std::string base64Of(std::string_view bytes) {
-    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t bits = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) bits |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) bits |= static_cast<unsigned char>(bytes[i + 2]);
-        for (std::size_t k = 0; k < 4; ++k) {
-            out += i + k <= bytes.size() ? alphabet[bits >> (18 - 6 * k) & 63] : '=';
-        }
-    }
-    return out;
 }
 
 }  // namespace korvel::testing
