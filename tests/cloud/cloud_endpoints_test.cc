@@ -42,6 +42,12 @@ std::string projectsReply(const std::string& records) { return "body={\"projects
 class CloudEndpoints : public testing::KeyringHome {
 protected:
     void TearDown() override {
+        // No operation of the client uploads a preview.
+        if (server) {
+            for (const Json& request : server->requests()) {
+                EXPECT_EQ(request.at("target").asString().find("/preview"), std::string::npos);
+            }
+        }
         ::unsetenv("SSL_CERT_FILE");
         testing::KeyringHome::TearDown();
     }
@@ -118,6 +124,28 @@ TEST_F(CloudEndpoints, OneBadRecordOrAMissingListFailsTheWholeList) {
         start({{"GET /api/v1/projects", "status=200"}, {"GET /api/v1/projects", c.reply}});
         EXPECT_EQ(failureOf([] { hub::listCloudProjects(""); }), c.failure) << c.reply;
         server.reset();
+    }
+}
+
+TEST_F(CloudEndpoints, FailedStatusesPassThroughWithoutTheToken) {
+    const struct {
+        std::string status;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"401", R"({"error":"Session expired"})", "Korvel Cloud HTTP 401: Session expired"},
+        {"403", std::string(R"({"error":"Bad token )") + kToken + R"("})", "Korvel Cloud HTTP 403"},
+        {"302", "", "Korvel Cloud HTTP 302"},
+    };
+    for (const auto& c : cases) {
+        start({{"GET /api/v1/projects", "status=" + c.status}, {"GET /api/v1/projects", "body=" + c.body}});
+        try {
+            hub::listCloudProjects("");
+            ADD_FAILURE() << "listed";
+        } catch (const HttpError& error) {
+            EXPECT_EQ(std::to_string(error.status), c.status);
+            EXPECT_EQ(error.what(), c.message);
+        }
     }
 }
 
