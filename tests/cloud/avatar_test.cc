@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/png.h"
 #include "tests/support/png_image.h"
 
 namespace {
@@ -27,6 +28,45 @@ TEST(Avatar, GivesOpaquePixelsForPicturesWithoutAlpha) {
     ASSERT_EQ(grey.size(), korvel::cloud::kAvatarBytes);
     EXPECT_EQ(std::vector<unsigned char>(grey.begin() + 4 * 97, grey.begin() + 4 * 98),
               (std::vector<unsigned char>{1, 1, 1, 255}));
+}
+
+// Every form a 96 by 96 PNG may take decodes to the same pixels within the decoder's memory bound.
+TEST(Avatar, DeepPalettedAndInterlacedPicturesDecodeAlike) {
+    const std::vector<unsigned char> pixels = patternPixels(96, 96);
+    const auto rgba = [&](std::uint32_t x, std::uint32_t y) {
+        return std::string(reinterpret_cast<const char*>(&pixels[(y * 96 + x) * 4]), 4);
+    };
+    // Each channel's high byte is the 8-bit value, the low byte noise the decoder drops.
+    const auto rgba16 = [&](std::uint32_t x, std::uint32_t y) {
+        std::string wide;
+        for (char byte : rgba(x, y)) wide += {byte, static_cast<char>(x * 7 + y)};
+        return wide;
+    };
+    std::string palette;
+    for (int i = 0; i < 256; ++i)
+        palette += {static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i / 2)};
+    std::vector<unsigned char> paletted;
+    for (int i = 0; i < 96 * 96; ++i) {
+        const int index = (i % 96 + i / 96) % 256;
+        paletted.insert(paletted.end(), {static_cast<unsigned char>(index), static_cast<unsigned char>(255 - index),
+                                         static_cast<unsigned char>(index / 2), 255});
+    }
+    const auto indexOf = [](std::uint32_t x, std::uint32_t y) {
+        return std::string(1, static_cast<char>((x + y) % 256));
+    };
+    using korvel::testing::encodedPng;
+    EXPECT_EQ(decodeAvatar(base64Of(encodedPng(96, 96, 8, 6, false, rgba))), pixels);
+    EXPECT_EQ(decodeAvatar(base64Of(encodedPng(96, 96, 8, 6, true, rgba))), pixels);
+    // Uncompressed, these two are too long as avatar text; the decoder under it takes them.
+    for (bool interlaced : {false, true}) {
+        const std::string png = encodedPng(96, 96, 16, 6, interlaced, rgba16);
+        EXPECT_EQ(
+            korvel::platform::decodePngRgba(reinterpret_cast<const unsigned char*>(png.data()), png.size(), 96, 96),
+            pixels);
+    }
+    const std::string plte = korvel::testing::pngChunk("PLTE", palette);
+    EXPECT_EQ(decodeAvatar(base64Of(encodedPng(96, 96, 8, 3, false, indexOf, plte))), paletted);
+    EXPECT_EQ(decodeAvatar(base64Of(encodedPng(96, 96, 8, 3, true, indexOf, plte))), paletted);
 }
 
 TEST(Avatar, TextUpTo65536CharactersIsDecoded) {

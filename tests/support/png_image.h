@@ -1,6 +1,7 @@
 // Pictures for the image decoders: PNG and JPEG bytes of chosen pixels and extra PNG chunks.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,6 +76,59 @@ inline std::string withClaimedSize(std::string png, std::uint32_t width, std::ui
     png.replace(20, 4, bigEndian(height));
     png.replace(29, 4, bigEndian(crc32Of(std::string_view(png).substr(12, 17))));
     return png;
+}
+
+inline std::string pngChunk(const std::string& type, const std::string& data) {
+    return bigEndian(static_cast<std::uint32_t>(data.size())) + type + data + bigEndian(crc32Of(type + data));
+}
+
+// A zlib stream of stored blocks: valid, uncompressed, and written without a compressor.
+inline std::string storedZlib(const std::string& bytes) {
+    std::string out = "\x78\x01";
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (unsigned char byte : bytes) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::size_t at = 0;
+    do {
+        const std::size_t size = std::min<std::size_t>(bytes.size() - at, 65535);
+        out += static_cast<char>(at + size == bytes.size() ? 1 : 0);
+        out += {static_cast<char>(size & 0xff), static_cast<char>(size >> 8), static_cast<char>(~size & 0xff),
+                static_cast<char>(~size >> 8 & 0xff)};
+        out += bytes.substr(at, size);
+        at += size;
+    } while (at < bytes.size());
+    return out + bigEndian(b << 16 | a);
+}
+
+// A PNG of any bit depth and colour type, plain or Adam7-interlaced; `sample` gives the bytes
+// of the pixel at (x, y) as stored (whole bytes per pixel, so depths of 8 and 16);
+// `extraChunks` stand between the header and the image data (a palette, say).
+template <typename Sample>
+std::string encodedPng(std::uint32_t width, std::uint32_t height, int depth, int colourType, bool interlaced,
+                       Sample sample, const std::string& extraChunks = "") {
+    struct Pass {
+        std::uint32_t x0, y0, dx, dy;
+    };
+    const std::vector<Pass> passes = interlaced
+                                         ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                         : std::vector<Pass>{{0, 0, 1, 1}};
+    std::string rows;
+    for (const Pass& pass : passes) {
+        if (pass.x0 >= width) continue;
+        for (std::uint32_t y = pass.y0; y < height; y += pass.dy) {
+            rows += '\0';
+            for (std::uint32_t x = pass.x0; x < width; x += pass.dx) rows += sample(x, y);
+        }
+    }
+    const std::string header = bigEndian(width) + bigEndian(height) +
+                               std::string{static_cast<char>(depth), static_cast<char>(colourType), 0, 0,
+                                           static_cast<char>(interlaced ? 1 : 0)};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + extraChunks +
+           pngChunk("IDAT", storedZlib(rows)) + pngChunk("IEND", "");
 }
 
 }  // namespace korvel::testing
