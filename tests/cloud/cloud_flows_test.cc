@@ -278,6 +278,12 @@ TEST_F(CloudFlows, ConnectingSendsTheIdOrTheNewNameAndRefusesConnectedProjects) 
         EXPECT_EQ(failureOf([&] { hub::cloudConnect(hub, comet, id, name); }),
                   "Choose a new project name or an existing cloud project UUID");
     }
+    {
+        // Only connecting to an id reserves the project.
+        const hub::ProjectReservation held = hub::reserveProject(server->origin(), kGame);
+        EXPECT_EQ(failureOf([&] { hub::cloudConnect(hub, comet, kGame, ""); }), "This project is already opening.");
+        EXPECT_EQ(runs().size(), 1u);
+    }
     hub::cloudConnect(hub, comet, kGame, "");
     EXPECT_EQ(runs().back().second, (Args{"--cloud-connect", kGame, comet.string(), "--origin", server->origin()}));
     EXPECT_EQ(firstInHistory(hub), comet.string());
