@@ -9,8 +9,8 @@ namespace korvel {
 
 namespace {
 
-// Valid UTF-8 as it stands, but for the single bytes that `escaped` picks; every byte that is
-// not part of a valid sequence is written as \xHH (upper-case hexadecimal).
+// Valid UTF-8 as it stands, but for the sequences that `escaped` picks, whose bytes are written
+// as \xHH (upper-case hexadecimal) like every byte that is not part of a valid sequence.
 template <typename Escaped>
 std::string hexEscaped(std::string_view bytes, Escaped escaped) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -18,7 +18,7 @@ std::string hexEscaped(std::string_view bytes, Escaped escaped) {
     text.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t length = utf8SequenceLength(bytes.substr(at));
-        if (length > 0 && !(length == 1 && escaped(static_cast<unsigned char>(bytes[at])))) {
+        if (length > 0 && !escaped(bytes.substr(at, length))) {
             text.append(bytes.substr(at, length));
             at += length;
             continue;
@@ -29,6 +29,13 @@ std::string hexEscaped(std::string_view bytes, Escaped escaped) {
         text += kHex[byte & 0xF];
     }
     return text;
+}
+
+// C0 controls, DEL, and the C1 controls U+0080 to U+009F.
+bool isControl(std::string_view sequence) {
+    const auto first = static_cast<unsigned char>(sequence[0]);
+    if (sequence.size() == 1) return first < 0x20 || first == 0x7F;
+    return sequence.size() == 2 && first == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0;
 }
 
 }  // namespace
@@ -50,11 +57,17 @@ std::string toUtf8(const std::filesystem::path& path) {
 std::string pathToUtf8(const std::filesystem::path& path) { return toUtf8(path); }
 
 std::string displayText(const std::filesystem::path& path) {
-    return hexEscaped(path.native(), [](unsigned char) { return false; });
+    return hexEscaped(path.native(), [](std::string_view) { return false; });
 }
 
 std::string escapedText(std::string_view text) {
-    return hexEscaped(text, [](unsigned char byte) { return byte < 0x20 || byte == 0x7F || byte == '\\'; });
+    return hexEscaped(text, [](std::string_view sequence) {
+        return sequence.size() == 1 && (isControl(sequence) || sequence[0] == '\\');
+    });
+}
+
+std::string terminalText(std::string_view text) {
+    return hexEscaped(text, [](std::string_view sequence) { return sequence != "\n" && isControl(sequence); });
 }
 
 }  // namespace korvel

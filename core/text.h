@@ -26,4 +26,8 @@ std::string displayText(const std::filesystem::path& path);
 // name stands for exactly one stored text.
 std::string escapedText(std::string_view text);
 
+// The text as it may reach a terminal: UTF-8 and line feeds pass, while control characters
+// (C0, DEL, C1) and bytes outside UTF-8 become \xHH, so no text can send control sequences.
+std::string terminalText(std::string_view text);
+
 }  // namespace korvel

@@ -1,0 +1,31 @@
+#include "cli/command_table.h"
+
+#include "cli/integration_commands.h"
+#include "cli/usage.h"
+
+namespace hub {
+
+namespace {
+
+struct HubCommand {
+    std::string_view word;
+    int (*run)(Hub& hub, std::string_view word, Arguments arguments);
+};
+
+// In the order the words are checked.
+const HubCommand kHubCommands[] = {
+    {"codex", [](Hub& hub, std::string_view, Arguments arguments) { return codexCommand(hub, std::move(arguments)); }},
+    {"vscode",
+     [](Hub& hub, std::string_view, Arguments arguments) { return vscodeCommand(hub, std::move(arguments)); }},
+};
+
+}  // namespace
+
+int runHubCommand(Hub& hub, std::string_view word, Arguments arguments) {
+    for (const HubCommand& command : kHubCommands) {
+        if (command.word == word) return command.run(hub, word, std::move(arguments));
+    }
+    throw Usage("Unknown command");
+}
+
+}  // namespace hub
