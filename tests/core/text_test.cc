@@ -60,6 +60,29 @@ TEST(EscapedTextTest, ShowsEveryByteThatIsNoPrintableUtf8AsHex) {
     }
 }
 
+TEST(TerminalTextTest, ShowsControlCharactersAndNonUtf8AsHexAndLeavesOrdinaryTextAlone) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"C:\\Korvel \"x\" 100% /t\xC3\xA9st \xF0\x9F\x98\x80", "C:\\Korvel \"x\" 100% /t\xC3\xA9st \xF0\x9F\x98\x80"},
+        {"two\nlines\n", "two\nlines\n"},
+        {"\x1B[31mred\x1B]0;title\x07", "\\x1B[31mred\\x1B]0;title\\x07"},
+        {std::string("a\0b\tc\rd\x7F", 8), "a\\x00b\\x09c\\x0Dd\\x7F"},
+        {"csi\xC2\x9B"
+         "2J nbsp\xC2\xA0",
+         "csi\\xC2\\x9B"
+         "2J nbsp\xC2\xA0"},  // C1 U+009B; U+00A0 is text
+        {"\xC2\x80\xC2\x9F", "\\xC2\\x80\\xC2\\x9F"},
+        {"raw\x9B latin1-\xE9 cut\xE2\x82", "raw\\x9B latin1-\\xE9 cut\\xE2\\x82"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(terminalText(c.text), c.shown) << c.shown;
+    }
+}
+
 TEST(ToUtf8Test, GivesThePathBytesAndRefusesNonUtf8WithEilseq) {
     EXPECT_EQ(toUtf8(std::filesystem::path("/t\xC3\xA9st")), "/t\xC3\xA9st");
     EXPECT_EQ(pathToUtf8(std::filesystem::path("")), "");

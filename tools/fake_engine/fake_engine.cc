@@ -1,13 +1,14 @@
-// Stands in for the engine's programs (editor, player, language server, workspace backend).
-// Tests copy it into an engine folder under the program's name; a "fake-engine.json" beside it
-// says, per program name, what a run does: {"log": PATH, NAME: {"exit": N, "sleepMs": N,
-// "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT}, "createProject": true, "signal": N,
-// "cloud": {"revision": N, "newId": ID}}}. With "cloud" the editor acts on its Cloud command lines
-// as the real one would on disk: a checkout writes a project and its marker (of the revision
-// asked for, else "revision", default 1), connecting and getting the latest draft write the
-// marker, disconnecting removes it.
+// Stands in for the engine's programs (editor, player, language server, workspace backend) and
+// for the hub's own KorvelHub and KorvelMcp. Tests copy it into a folder under the program's
+// name; a "fake-engine.json" beside it says, per program name, what a run does: {"log": PATH,
+// NAME: {"exit": N, "sleepMs": N, "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT},
+// "createProject": true, "signal": N, "echoInput": true, "cloud": {"revision": N, "newId": ID}}}.
+// With "cloud" the editor acts on its Cloud command lines as the real one would on disk: a
+// checkout writes a project and its marker (of the revision asked for, else "revision", default
+// 1), connecting and getting the latest draft write the marker, disconnecting removes it.
 // Every run appends one JSON line {"program", "args", "cwd"} to the log (by default
-// fake-engine.log beside the program).
+// fake-engine.log beside the program); with echoInput the run first reads its whole input,
+// writes it to its output and logs it as "input".
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -105,11 +106,16 @@ int main(int argc, char** argv) {
     if (fs::exists(self.parent_path() / "fake-engine.json")) {
         config = korvel::Json::parse(readFile(self.parent_path() / "fake-engine.json"));
     }
+    korvel::Json behaviour = config.contains(program) ? config.at(program) : korvel::Json();
     korvel::Json record{{"program", program}, {"cwd", fs::current_path().string()}, {"args", korvel::Json::Array{}}};
     for (int i = 1; i < argc; ++i) record.member("args").push(korvel::Json(std::string(argv[i])));
+    if (behaviour.getBool("echoInput", false)) {
+        const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        std::cout << input << std::flush;
+        record.member("input") = korvel::Json(input);
+    }
     appendLine(config.getString("log", (self.parent_path() / "fake-engine.log").string()), record.dump());
 
-    korvel::Json behaviour = config.contains(program) ? config.at(program) : korvel::Json();
     if (behaviour.contains("files")) {
         for (const auto& [path, text] : behaviour.at("files").asObject()) writeFile(path, text.asString());
     }

@@ -1,0 +1,90 @@
+// A program folder for korvel tests: the built korvel copied beside the stand-in KorvelHub and
+// KorvelMcp, in a temporary home with its own Hub storage folder, and korvel run from it as a
+// child process with given input, its output and errors collected.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "tests/runtimes/integration_home.h"
+
+namespace korvel::testing {
+
+struct KorvelRun {
+    int exitCode = -1;
+    std::string output;
+    std::string errors;
+};
+
+class KorvelFolder : public IntegrationHome {
+protected:
+    void SetUp() override {
+        IntegrationHome::SetUp();
+        program = root / "program";
+        std::filesystem::create_directories(program);
+        copyProgram(std::filesystem::path(KORVEL_PROGRAMS_DIR) / "korvel");
+        for (const char* name : {"KorvelHub", "KorvelMcp"})
+            copyProgram(std::filesystem::path(KORVEL_TOOLS_DIR) / "hub" / name);
+        storage = root / "storage";
+        ::setenv("KORVEL_HUB_HOME", storage.c_str(), 1);
+    }
+
+    void TearDown() override {
+        ::unsetenv("KORVEL_HUB_HOME");
+        IntegrationHome::TearDown();
+    }
+
+    void copyProgram(const std::filesystem::path& from) const {
+        std::filesystem::copy_file(from, program / from.filename(), std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // What the stand-in programs do, by program name (see tools/fake_engine).
+    void behave(const Json& behaviour) const { writeText(program / "fake-engine.json", behaviour.dump()); }
+
+    // The runs of the stand-ins so far, one JSON object each.
+    std::vector<Json> runs() const {
+        std::vector<Json> found;
+        const std::string log = readText(program / "fake-engine.log");
+        for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+            found.push_back(Json::parse(log.substr(at, end - at)));
+        }
+        return found;
+    }
+
+    // Runs korvel in `cwd` (default: root) with the environment of this test.
+    KorvelRun run(const std::vector<std::string>& arguments, const std::string& input = {},
+                  std::filesystem::path cwd = {}) const {
+        const std::filesystem::path in = root / "run.in", out = root / "run.out", err = root / "run.err";
+        writeText(in, input);
+        if (cwd.empty()) cwd = root;
+        std::vector<std::string> argv{(program / "korvel").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> pointers;
+        for (std::string& argument : argv) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int streams[] = {::open(in.c_str(), O_RDONLY),
+                                   ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                                   ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+            for (int i = 0; i < 3; ++i) ::dup2(streams[i], i);
+            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+            ::execv(pointers[0], pointers.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readText(out), readText(err)};
+    }
+
+    std::filesystem::path program;
+    std::filesystem::path storage;
+};
+
+}  // namespace korvel::testing
