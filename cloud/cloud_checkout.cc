@@ -24,7 +24,7 @@ void requireEarlierRevision(const std::string& origin, const std::string& id, st
     const korvel::Json record = findCloudProject(origin, id);
     const std::string role = record.getString("role", "");
     const std::int64_t latest = record.getInt("revision", 0);
-    if ((role != "owner" && role != "editor") || latest < 1 || revision >= static_cast<std::uint64_t>(latest)) {
+    if ((role != "owner" && role != "editor") || static_cast<std::int64_t>(revision) >= latest) {
         throw std::runtime_error("Choose an earlier draft revision.");
     }
 }

@@ -11,7 +11,8 @@
 namespace hub {
 
 korvel::Json findCloudProject(const std::string& origin, const std::string& id) {
-    for (const korvel::Json& record : listCloudProjects(origin).asArray()) {
+    const korvel::Json projects = listCloudProjects(origin);
+    for (const korvel::Json& record : projects.asArray()) {
         if (record.getString("id", "") == id) return record;
     }
     throw std::runtime_error("Cloud project not found for this account");
