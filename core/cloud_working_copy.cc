@@ -30,6 +30,11 @@ std::int64_t revisionFolder(std::string_view name) {
 
 }  // namespace
 
+bool Project::isLinkedTo(std::string_view origin, std::string_view id) const {
+    return exists && cloudId == id && endpoint == origin && revision > 0 &&
+           korvel::equalsIgnoringCase(file.filename().native(), kManifestName);
+}
+
 bool Project::isCloudWorkingCopy() const {
     const std::string_view kind = role == "Published" ? kPublishedFolder : kAuthorFolder;
     const fs::path revisionDir = file.parent_path();

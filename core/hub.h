@@ -131,6 +131,15 @@ public:
     // An empty project made in the folder by the editor of the version (empty: any).
     Project createProject(const std::filesystem::path& folder, std::string_view version);
 
+    // Cloud project flows (cloud/cloud_checkout.cc)
+
+    // Throws naming the first listed project that is a linked copy of the Cloud project.
+    void requireUnlinked(const std::string& origin, const std::string& id);
+    // Checks the Cloud project (revision 0: the latest draft) out into the folder with the engine
+    // of the version, else the draft's, else any; returns the new working copy.
+    Project checkoutCloudProject(const std::string& id, const std::filesystem::path& folder, std::uint64_t revision,
+                                 const std::string& version);
+
 private:
     // Cloud working copies in the history (hub_history_tidy.cc)
 

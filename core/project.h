@@ -35,6 +35,8 @@ struct Project {
 
     // Whether the manifest stands at the canonical place of this Cloud project's checkouts.
     bool isCloudWorkingCopy() const;
+    // Whether this is a linked working copy of the Cloud project `id` on the server `origin`.
+    bool isLinkedTo(std::string_view origin, std::string_view id) const;
 };
 
 // The manifest a path the user gave stands for: the path normalised, with Game.korvelproj

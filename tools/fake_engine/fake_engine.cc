@@ -1,7 +1,11 @@
 // Stands in for the engine's programs (editor, player, language server, workspace backend).
 // Tests copy it into an engine folder under the program's name; a "fake-engine.json" beside it
 // says, per program name, what a run does: {"log": PATH, NAME: {"exit": N, "sleepMs": N,
-// "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT}, "createProject": true, "signal": N}}.
+// "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT}, "createProject": true, "signal": N,
+// "cloud": {"revision": N, "newId": ID}}}. With "cloud" the editor acts on its Cloud command lines
+// as the real one would on disk: a checkout writes a project and its marker (of the revision
+// asked for, else "revision", default 1), connecting and getting the latest draft write the
+// marker, disconnecting removes it.
 // Every run appends one JSON line {"program", "args", "cwd"} to the log (by default
 // fake-engine.log beside the program).
 #include <fcntl.h>
@@ -15,6 +19,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/json.h"
 
@@ -52,6 +57,45 @@ void createProject(int argc, char** argv) {
     }
 }
 
+fs::path markerOf(const fs::path& manifest) { return manifest.parent_path() / ".korvel" / "project.remote.json"; }
+
+void writeMarker(const fs::path& manifest, const std::string& id, std::int64_t revision, const std::string& origin) {
+    writeFile(markerOf(manifest), korvel::Json{{"project", id},
+                                               {"revision", revision},
+                                               {"published", std::int64_t{0}},
+                                               {"viewer", false},
+                                               {"origin", origin}}
+                                      .dump());
+}
+
+// The value after `option`, or empty.
+std::string optionValue(const std::vector<std::string>& args, const std::string& option) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == option) return args[i + 1];
+    }
+    return {};
+}
+
+void actOnCloud(const std::vector<std::string>& args, const korvel::Json& cloud) {
+    if (args.size() < 3) return;
+    const std::string& command = args[0];
+    const std::string origin = optionValue(args, "--origin");
+    const std::string asked = optionValue(args, "--revision");
+    const std::int64_t revision = asked.empty() ? cloud.getInt("revision", 1) : std::stoll(asked);
+    if (command == "--cloud-checkout") {
+        const fs::path manifest = fs::path(args[2]) / "Game.korvelproj";
+        writeFile(manifest,
+                  "korvel-project 3 name " + korvel::Json(fs::path(args[2]).filename().string()).dump() + "\n");
+        writeMarker(manifest, args[1], revision, origin);
+    } else if (command == "--cloud-connect" || command == "--cloud-pull") {
+        writeMarker(args[2], args[1], revision, origin);
+    } else if (command == "--cloud-connect-new") {
+        writeMarker(args[2], cloud.getString("newId", ""), revision, origin);
+    } else if (command == "--cloud-disconnect") {
+        fs::remove(markerOf(args[2]));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +114,7 @@ int main(int argc, char** argv) {
         for (const auto& [path, text] : behaviour.at("files").asObject()) writeFile(path, text.asString());
     }
     if (behaviour.getBool("createProject", false)) createProject(argc, argv);
+    if (behaviour.contains("cloud")) actOnCloud({argv + 1, argv + argc}, behaviour.at("cloud"));
     std::cout << behaviour.getString("stdout", "") << std::flush;
     std::cerr << behaviour.getString("stderr", "") << std::flush;
     if (auto ms = behaviour.getInt("sleepMs", 0); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
