@@ -2,10 +2,11 @@
 // Tests copy it into an engine folder under the program's name; a "fake-engine.json" beside it
 // says, per program name, what a run does: {"log": PATH, NAME: {"exit": N, "sleepMs": N,
 // "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT}, "createProject": true, "signal": N,
-// "cloud": {"revision": N, "newId": ID}}}. With "cloud" the editor acts on its Cloud command lines
-// as the real one would on disk: a checkout writes a project and its marker (of the revision
-// asked for, else "revision", default 1), connecting and getting the latest draft write the
-// marker, disconnecting removes it.
+// "cloud": {"revision": N, "newId": ID}, "result": TEXT}}. "result" is written into the file
+// named after "--result", as the editor answers a project link. With "cloud" the editor acts on
+// its Cloud command lines as the real one would on disk: a checkout writes a project and its
+// marker (of the revision asked for, else "revision", default 1), connecting and getting the
+// latest draft write the marker, disconnecting removes it.
 // Every run appends one JSON line {"program", "args", "cwd"} to the log (by default
 // fake-engine.log beside the program).
 #include <fcntl.h>
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
         for (const auto& [path, text] : behaviour.at("files").asObject()) writeFile(path, text.asString());
     }
     if (behaviour.getBool("createProject", false)) createProject(argc, argv);
+    if (behaviour.contains("result")) {
+        writeFile(optionValue({argv + 1, argv + argc}, "--result"), behaviour.getString("result", ""));
+    }
     if (behaviour.contains("cloud")) actOnCloud({argv + 1, argv + argc}, behaviour.at("cloud"));
     std::cout << behaviour.getString("stdout", "") << std::flush;
     std::cerr << behaviour.getString("stderr", "") << std::flush;
