@@ -264,6 +264,12 @@ TEST_F(CloudFlows, ConnectingSendsTheIdOrTheNewNameAndRefusesConnectedProjects) 
         EXPECT_EQ(failureOf([&] { hub::cloudConnect(hub, comet, id, name); }),
                   "Choose a new project name or an existing cloud project UUID");
     }
+    {
+        // Only connecting to an id reserves the project.
+        const hub::ProjectReservation held = hub::reserveProject(server->origin(), kGame);
+        EXPECT_EQ(failureOf([&] { hub::cloudConnect(hub, comet, kGame, ""); }), "This project is already opening.");
+        EXPECT_EQ(runs().size(), 1u);
+    }
     hub::cloudConnect(hub, comet, kGame, "");
     EXPECT_EQ(runs().back().second, (Args{"--cloud-connect", kGame, comet.string(), "--origin", server->origin()}));
     EXPECT_EQ(firstInHistory(hub), comet.string());
@@ -298,8 +304,15 @@ TEST_F(CloudFlows, GettingTheLatestDraftNeedsAnAuthorsCopyOfThisServer) {
     const fs::path other = connectedProject("Elsewhere", kGame, "https://other.example.test");
     const hub::Project elsewhere = hub.readProject(other);
     EXPECT_EQ(elsewhere.endpoint, "Other cloud server");
-    EXPECT_EQ(failureOf([&] { hub::cloudPull(hub, elsewhere); }),
-              "Check the Cloud server and author working copy before updating");
+    const fs::path viewed = korvel::testing::writeProject(root / "Viewed", "Viewed", 3, "1.4.0");
+    korvel::testing::writeMarker(root / "Viewed", korvel::testing::cloudMarker(kGame, 4, 4, true, server->origin()));
+    // A record still naming the project after its copy on disk was detached.
+    hub::Project detached = hub.readProject(connectedProject("Detached", kGame, server->origin()));
+    fs::remove(root / "Detached" / ".korvel" / "project.remote.json");
+    for (const hub::Project& copy : {elsewhere, hub.readProject(viewed), detached}) {
+        EXPECT_EQ(failureOf([&] { hub::cloudPull(hub, copy); }),
+                  "Check the Cloud server and author working copy before updating");
+    }
     hub::Project local = hub.readProject(korvel::testing::writeProject(root / "Local"));
     EXPECT_EQ(failureOf([&] { hub::cloudPull(hub, local); }), "Connect the project to Cloud first");
     EXPECT_TRUE(server->requests().empty());
