@@ -275,4 +275,32 @@ TEST_F(ProjectLinks, ThePickedFolderMustBeANewAbsolutePath) {
     }
 }
 
+TEST_F(ProjectLinks, AnExpectedDraftIsDownloadedWithItsEngineThenPinnedToTheNewerOne) {
+    startCloud();
+    const fs::path picked = root / "Picked";
+    addEngine("1.4.0", Json{{"cloud", Json::Object{}}});
+    addEngine("1.5.0", Json{{"cloud", Json{{"revision", 5}}},
+                            {"files", Json{{(picked / "KorvelVersion.txt").string(), "1.4.0\n"}}}});
+    zenity->answer(0, Json(picked.string() + "\n").dump());
+    hub::Hub hub = makeHub();
+    const auto project = hub::openProjectLink(hub, kCloudLink, "1.5.0", hub::ExpectedDraft{"1.4.0", 5});
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->file, picked / "Game.korvelproj");
+    EXPECT_EQ(project->version, "1.5.0");
+    EXPECT_EQ(runs(), (std::vector<std::pair<std::string, Args>>{
+                          {"1.5.0", {"--cloud-checkout", kGame, picked.string(), "--origin", server->origin()}}}));
+
+    // A download whose draft or engine is not the expected one keeps the engine it came with.
+    addEngine("1.5.0", Json{{"cloud", Json{{"revision", 5}}}});
+    zenity->answer(0, Json((root / "Second").string() + "\n").dump());
+    fs::remove_all(picked);
+    EXPECT_EQ(failureOf([&] {
+                  hub::openProjectLink(hub, kCloudLink, "1.5.0", hub::ExpectedDraft{"1.4.0", 5});
+              }),
+              "The Cloud draft changed. The downloaded copy kept its original engine.");
+    EXPECT_TRUE(fs::exists(root / "Second" / "Game.korvelproj"));
+    EXPECT_FALSE(fs::exists(root / "Second" / "KorvelVersion.txt"));
+    EXPECT_TRUE(reservationFree());
+}
+
 }  // namespace
