@@ -14,6 +14,7 @@
 #include "cloud/cloud_flows.h"
 #include "cloud/project_reservation.h"
 #include "core/missing_version.h"
+#include "tests/support/editor_runs.h"
 #include "tests/support/engine_folder.h"
 #include "tests/support/failure.h"
 #include "tests/support/fake_cloud.h"
@@ -47,13 +48,8 @@ protected:
                            {"role", role},
                            {"revision", 6},
                            {"manifest", Json{{"engine", std::move(engine)}, {"revision", 6}, {"viewer", viewer}}}};
-        const Json state{{"projects", Json::Array{project}},
-                         {"tokens", Json{{kToken, "ada"}}},
-                         {"users", Json::Array{Json{{"login", "ada"},
-                                                    {"password", "secret"},
-                                                    {"id", "00000000-0000-4000-8000-00000000ada0"},
-                                                    {"email", "ada@example.com"}}}}};
-        server.emplace(root / "cloud", nullptr, korvel::testing::CloudRules{}, state);
+        server.emplace(root / "cloud", nullptr, korvel::testing::CloudRules{},
+                       korvel::testing::cloudAccountState(project, kToken));
         ::setenv("KORVEL_CLOUD_URL", server->origin().c_str(), 1);
         ::setenv("KORVEL_CLOUD_TOKEN", kToken, 1);
         return *server;
@@ -73,17 +69,7 @@ protected:
     }
 
     // Each editor run as its engine folder's version and its arguments, oldest first.
-    std::vector<std::pair<std::string, Args>> runs() const {
-        std::vector<std::pair<std::string, Args>> found;
-        std::ifstream in(root / "runs.log");
-        for (std::string line; std::getline(in, line);) {
-            const Json run = Json::parse(line);
-            Args args;
-            for (const Json& arg : run.at("args").asArray()) args.push_back(arg.asString());
-            found.emplace_back(fs::path(run.at("cwd").asString()).filename().string(), args);
-        }
-        return found;
-    }
+    std::vector<std::pair<std::string, Args>> runs() const { return korvel::testing::editorRuns(root / "runs.log"); }
 
     std::vector<std::string> targets() const {
         std::vector<std::string> found;

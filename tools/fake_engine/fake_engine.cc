@@ -2,10 +2,12 @@
 // for the hub's own KorvelHub and KorvelMcp. Tests copy it into a folder under the program's
 // name; a "fake-engine.json" beside it says, per program name, what a run does: {"log": PATH,
 // NAME: {"exit": N, "sleepMs": N, "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT},
-// "createProject": true, "signal": N, "echoInput": true, "cloud": {"revision": N, "newId": ID}}}.
-// With "cloud" the editor acts on its Cloud command lines as the real one would on disk: a
-// checkout writes a project and its marker (of the revision asked for, else "revision", default
-// 1), connecting and getting the latest draft write the marker, disconnecting removes it.
+// "createProject": true, "signal": N, "echoInput": true, "cloud": {"revision": N, "newId": ID},
+// "result": TEXT}}. "result" is written into the file named after "--result", as the editor
+// answers a project link. With "cloud" the editor acts on its Cloud command lines as the real one
+// would on disk: a checkout writes a project and its marker (of the revision asked for, else
+// "revision", default 1), connecting and getting the latest draft write the marker,
+// disconnecting removes it.
 // Every run appends one JSON line {"program", "args", "cwd"} to the log (by default
 // fake-engine.log beside the program); with echoInput the run first reads its whole input,
 // writes it to its output and logs it as "input".
@@ -120,6 +122,9 @@ int main(int argc, char** argv) {
         for (const auto& [path, text] : behaviour.at("files").asObject()) writeFile(path, text.asString());
     }
     if (behaviour.getBool("createProject", false)) createProject(argc, argv);
+    if (behaviour.contains("result")) {
+        writeFile(optionValue({argv + 1, argv + argc}, "--result"), behaviour.getString("result", ""));
+    }
     if (behaviour.contains("cloud")) actOnCloud({argv + 1, argv + argc}, behaviour.at("cloud"));
     std::cout << behaviour.getString("stdout", "") << std::flush;
     std::cerr << behaviour.getString("stderr", "") << std::flush;
