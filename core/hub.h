@@ -114,6 +114,9 @@ public:
 
     // The engine releases of the catalog in force, newest first.
     std::vector<Release> releases(CancelFlag cancel) const;
+    // The newest release of the channel (empty: the one in force), unless a ready installation
+    // has its version or a ready one of that channel is newer.
+    std::optional<Release> latestRelease(std::string channel) const;
     // A hub newer than this one in the official catalog in force, or none.
     std::optional<Release> checkHubUpdate(CancelFlag cancel) const;
     // The verified installer of that hub, staged in the storage folder's updates folder.

@@ -15,9 +15,30 @@ bool isNewerHub(const Release& release) {
     return isValidVersion(release.version) && versionLess(kHubVersion, release.version);
 }
 
+// A ready installation already gives the release, or a newer one of its channel.
+bool coveredBy(const Release& release, const std::vector<Runtime>& installations) {
+    for (const Runtime& runtime : installations) {
+        if (!runtime.ready) continue;
+        if (runtime.version == release.version ||
+            (runtime.channel == release.channel && versionLess(release.version, runtime.version))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<Release> Hub::releases(CancelFlag cancel) const { return readReleases(catalogFor(""), cancel); }
+
+std::optional<Release> Hub::latestRelease(std::string channel) const {
+    if (channel.empty()) channel = effectiveChannel();
+    const std::vector<Runtime> installations = runtimes();
+    for (const Release& release : readReleases(catalogFor(channel), nullptr)) {
+        if (release.channel == channel && !coveredBy(release, installations)) return release;
+    }
+    return std::nullopt;
+}
 
 std::optional<Release> Hub::checkHubUpdate(CancelFlag cancel) const {
     if (feedKind() != "official") {
