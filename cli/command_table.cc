@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include "cli/integration_commands.h"
+#include "cli/update_command.h"
 #include "cli/usage.h"
 
 namespace hub {
@@ -14,6 +15,14 @@ struct HubCommand {
 
 // In the order the words are checked.
 const HubCommand kHubCommands[] = {
+    {"update",
+     [](Hub& hub, std::string_view, Arguments arguments) { return updateCommand(hub, std::move(arguments)); }},
+    {"install",
+     [](Hub& hub, std::string_view, Arguments arguments) {
+         // Only the form without a version is a command yet.
+         if (!arguments.empty()) throw Usage("Unknown command");
+         return updateCommand(hub, std::move(arguments));
+     }},
     {"codex", [](Hub& hub, std::string_view, Arguments arguments) { return codexCommand(hub, std::move(arguments)); }},
     {"vscode",
      [](Hub& hub, std::string_view, Arguments arguments) { return vscodeCommand(hub, std::move(arguments)); }},
