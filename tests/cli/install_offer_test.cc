@@ -107,6 +107,18 @@ TEST_F(InstallOfferTest, AServerChangedSinceTheCommandBeganStopsTheInstall) {
     EXPECT_FALSE(installed("1.0.0"));
 }
 
+TEST_F(InstallOfferTest, ACatalogChosenElsewhereMeanwhileStopsTheInstall) {
+    const fs::path other = root / "other" / "catalog.json";
+    fs::create_directories(other.parent_path());
+    fs::copy_file(catalogPath(), other);
+    const std::function<int()> rechosen = [this, other] {
+        Hub(root / "program", root).setFeed(other.string());
+        return needs("1.0.0")();
+    };
+    EXPECT_EQ(outcome(false, true, rechosen), "Cloud server or release catalog changed. Retry the command.");
+    EXPECT_FALSE(installed("1.0.0"));
+}
+
 TEST_F(InstallOfferTest, AsksOnTheConsoleAndTakesOnlyAPlainYes) {
     struct Case {
         std::string typed;
