@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +21,11 @@ class PtyConsole {
 public:
     PtyConsole() {
         if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+        // Without echo the master shows only what the code wrote, whenever the typing was.
+        termios mode{};
+        tcgetattr(slave_, &mode);
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(slave_, TCSANOW, &mode);
         input_.emplace(STDIN_FILENO, slave_);
         error_.emplace(STDERR_FILENO, slave_);
         std::clearerr(stdin);
@@ -41,7 +47,7 @@ public:
         }
     }
 
-    // Everything the terminal shows so far: the code's writes and the echo of what was typed.
+    // Everything the code wrote to the terminal so far.
     std::string shown() const {
         std::string text;
         char buffer[4096];
