@@ -56,7 +56,7 @@ TEST(RingSha256Test, HashesWhatWasFedBeforeAndEveryPieceInOrder) {
             all += bytes;
         }
         EXPECT_EQ(ring.finishHex(), sha256Hex(all));
-        EXPECT_EQ(testing::threadCount(), threads);
+        EXPECT_EQ(testing::threadCountOnceSettled(threads), threads);
     }
 }
 
@@ -70,7 +70,7 @@ TEST(RingSha256Test, DroppedUnfinishedItJoinsItsHelper) {
             ring.submit(kPieceSize);
         }
     }
-    EXPECT_EQ(testing::threadCount(), threads);
+    EXPECT_EQ(testing::threadCountOnceSettled(threads), threads);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(RuntimePackageTest, StreamEndingEarlyIsIncomplete) {
     EXPECT_EQ(failureOf([&] { fetchRuntimePackage(catalog(), cut, staging, versions() / "1.4.0"); }),
               "Incomplete runtime package");
     EXPECT_EQ(staging.created.files.size(), 2u);
-    EXPECT_EQ(korvel::testing::threadCount(), threads);
+    EXPECT_EQ(korvel::testing::threadCountOnceSettled(threads), threads);
 }
 
 // Five files of 1.5 MiB each, every one longer than the pieces the package hash may lag behind.
@@ -204,7 +204,7 @@ TEST_F(RuntimePackageTest, CorruptFileInTheMiddleStopsBeforeTheNextFile) {
     ASSERT_EQ(staging.created.files.size(), 3u);
     EXPECT_EQ(staging.created.files.back().path, fs::path("data/f2"));
     EXPECT_FALSE(fs::exists(staging.path / "data" / "f3"));
-    EXPECT_EQ(korvel::testing::threadCount(), threads);
+    EXPECT_EQ(korvel::testing::threadCountOnceSettled(threads), threads);
 }
 
 TEST_F(RuntimePackageTest, PackageDigestIsComparedAfterTheLastBody) {
@@ -221,7 +221,7 @@ TEST_F(RuntimePackageTest, PackageDigestIsComparedAfterTheLastBody) {
     EXPECT_EQ(staging.created.files.size(), 12u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(fs::file_size(staging.path / "data" / ("f" + std::to_string(i))), 1572871u);
     EXPECT_FALSE(staging.recordWritten);
-    EXPECT_EQ(korvel::testing::threadCount(), threads);
+    EXPECT_EQ(korvel::testing::threadCountOnceSettled(threads), threads);
 }
 
 TEST_F(RuntimePackageTest, PlantedLinksNeverLeadOutOfTheStagingFolder) {
