@@ -8,6 +8,8 @@ KORVEL_PACKAGES=(
   rapidjson-dev nlohmann-json3-dev libstb-dev
   clang libclang-rt-14-dev
   libsecret-1-dev gnome-keyring dbus libglib2.0-bin
+  libharfbuzz-dev libglfw3-dev libvulkan-dev libvulkan-volk-dev vulkan-validationlayers
+  glslang-tools xvfb fonts-dejavu-core
 )
 
 korvel_install_missing() {
