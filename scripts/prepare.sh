@@ -9,7 +9,7 @@ KORVEL_PACKAGES=(
   clang libclang-rt-14-dev
   libsecret-1-dev gnome-keyring dbus libglib2.0-bin
   libharfbuzz-dev libglfw3-dev libvulkan-dev libvulkan-volk-dev vulkan-validationlayers
-  glslang-tools xvfb fonts-dejavu-core
+  glslc spirv-tools xvfb xauth fonts-dejavu-core fonts-symbola fonts-inter fonts-inter-variable
 )
 
 korvel_install_missing() {
