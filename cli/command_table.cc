@@ -1,5 +1,6 @@
 #include "cli/command_table.h"
 
+#include "cli/cloud_commands.h"
 #include "cli/integration_commands.h"
 #include "cli/update_command.h"
 #include "cli/usage.h"
@@ -15,6 +16,7 @@ struct HubCommand {
 
 // In the order the words are checked.
 const HubCommand kHubCommands[] = {
+    {"cloud", [](Hub& hub, std::string_view, Arguments arguments) { return cloudCommand(hub, std::move(arguments)); }},
     {"update",
      [](Hub& hub, std::string_view, Arguments arguments) { return updateCommand(hub, std::move(arguments)); }},
     {"install",

@@ -60,8 +60,15 @@ protected:
     // Runs korvel in `cwd` (default: root) with the environment of this test.
     KorvelRun run(const std::vector<std::string>& arguments, const std::string& input = {},
                   std::filesystem::path cwd = {}) const {
-        const std::filesystem::path in = root / "run.in", out = root / "run.out", err = root / "run.err";
+        const std::filesystem::path in = root / "run.in";
         writeText(in, input);
+        return runFrom(in, arguments, std::move(cwd));
+    }
+
+    // The same with standard input read from the file (or device) `in`.
+    KorvelRun runFrom(const std::filesystem::path& in, const std::vector<std::string>& arguments,
+                      std::filesystem::path cwd = {}) const {
+        const std::filesystem::path out = root / "run.out", err = root / "run.err";
         if (cwd.empty()) cwd = root;
         std::vector<std::string> argv{(program / "korvel").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
