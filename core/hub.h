@@ -50,14 +50,11 @@ public:
     ProjectView projectView() const;
     void setProjectView(const ProjectView& view);
 
-    // Projects (project_read.cc, project_list.cc, project_history.cc, project_resolve.cc)
+    // Projects (project_read.cc, project_list.cc, project_history.cc)
 
     // The project of a manifest or project folder, read from disk; favourite, opening time and
     // cover preference stay at their defaults.
     Project readProject(const std::filesystem::path& path) const;
-    // The project a command-line PROJECT names: an existing manifest or project folder, else the
-    // listed project at that path or, when only one has it, with that name or folder name.
-    Project resolveProject(const std::string& text) const;
 
     // The project list from the settings in memory: the history, the editor's projects and the
     // program's own, favourites first, then the most recent.
