@@ -73,6 +73,13 @@ public:
     // Hides the project from the list; it need not exist.
     void forget(const std::filesystem::path& path);
 
+    // Project arguments (project_resolve.cc)
+
+    // The project a user's argument names: an existing manifest or project folder, read from
+    // disk, else the list's entry whose manifest path it is, else the one entry whose name or
+    // folder name it is, ignoring case.
+    Project resolveProject(std::string_view argument) const;
+
     // Engine pins of projects (project_pins.cc)
 
     // Compare-and-set changes of KorvelVersion.txt: the pin the caller saw (empty: none) must
