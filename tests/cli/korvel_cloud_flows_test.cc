@@ -10,7 +10,9 @@
 #include "tests/cli/korvel_cloud.h"
 #include "tests/support/editor_runs.h"
 #include "tests/support/engine_folder.h"
+#include "tests/support/package_fixture.h"
 #include "tests/support/project_folder.h"
+#include "tests/support/pty_console.h"
 
 namespace korvel::testing {
 namespace {
@@ -51,6 +53,25 @@ protected:
         for (const EditorRun& run : editorRuns(root / "runs.log")) found.push_back(run.second);
         return found;
     }
+
+    // Engine 1.4.0 only in the release catalog, its editor acting on Cloud command lines.
+    void offerEngineOnly() {
+        hub::Hub hub(program, storage);
+        hub.forgetRuntime(root / "engines" / "1.4.0");
+        fs::remove_all(root / "engines");
+        const Json behaviour{{"log", (root / "runs.log").string()},
+                             {"KorvelEditor", Json{{"cloud", Json{{"revision", 9}}}}}};
+        buildPackages(
+            catalog(),
+            {Json{{"version", "1.4.0"},
+                  {"files",
+                   Json::Array{Json{{"path", "fake-engine.json"}, {"text", behaviour.dump()}},
+                               Json{{"path", "KorvelEditor"},
+                                    {"source", (fs::path(KORVEL_TOOLS_DIR) / "engine" / "KorvelEditor").string()}}}}}});
+        hub.setFeed(catalog().string());
+    }
+    fs::path catalog() const { return root / "cat" / "catalog.json"; }
+    bool installed() const { return fs::exists(storage / "versions" / "1.4.0"); }
 
     // A local project, not connected.
     fs::path localProject(const std::string& name) { return writeProject(root / name, name, 3, "1.4.0"); }
@@ -97,6 +118,9 @@ TEST_F(KorvelCloudFlows, PullPrintsTheNewDraft) {
     const KorvelRun pulled = run({"cloud", "pull", orbit.string()});
     EXPECT_EQ(pulled.output, "Draft 9\n");
     EXPECT_EQ(pulled.exitCode, 0) << pulled.errors;
+    const KorvelRun again = run({"cloud", "pull", "--json", orbit.string()});
+    EXPECT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_EQ(Json::parse(again.output).at("revision").asInt(), 9);
     EXPECT_EQ(editorArguments().back(), (Args{"--cloud-pull", kGame, orbit.string(), "--origin", server->origin()}));
 }
 
@@ -119,16 +143,47 @@ TEST_F(KorvelCloudFlows, UploadAndPublishRunTheEditorOnKorvelsStreamsAndEndWithI
                                  {"--publish-draft", orbit.string(), "--id", kGame, "--origin", server->origin()}}));
 }
 
-TEST_F(KorvelCloudFlows, AMissingDraftEngineIsAnsweredInJsonWithoutAPrompt) {
-    fs::remove_all(root / "engines");
-    hub::Hub(program, storage).forgetRuntime(root / "engines" / "1.4.0");
-    const KorvelRun checkout = run({"cloud", "checkout", kGame, "Copy", "--json"});
-    EXPECT_EQ(checkout.exitCode, 1);
-    EXPECT_EQ(checkout.errors, "");
-    const Json answer = Json::parse(checkout.output);
-    EXPECT_EQ(answer.at("kind").asString(), "missing_version");
-    EXPECT_EQ(answer.at("version").asString(), "1.4.0");
+TEST_F(KorvelCloudFlows, AMissingDraftEngineIsAnsweredInJsonOrInstalledWhenAllowed) {
+    offerEngineOnly();
+    const KorvelRun refused = run({"cloud", "checkout", kGame, "Copy", "--json"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.errors, "");
+    EXPECT_EQ(
+        refused.output,
+        R"({"error":"Run 'korvel install 1.4.0' and retry the command.","kind":"missing_version","version":"1.4.0"})"
+        "\n");
+    EXPECT_FALSE(installed());
     EXPECT_FALSE(fs::exists(root / "Copy"));
+
+    const KorvelRun allowed = run({"cloud", "checkout", kGame, "Copy", "--json", "--install-missing"});
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.errors;
+    EXPECT_EQ(Json::parse(allowed.output).at("file").asString(), (root / "Copy" / "Game.korvelproj").string());
+    EXPECT_TRUE(installed());
+}
+
+TEST_F(KorvelCloudFlows, PullOffersTheMissingEngineOnTheConsoleOnly) {
+    offerEngineOnly();
+    const fs::path orbit = localProject("Orbit");
+    writeMarker(root / "Orbit", cloudMarker(kGame, 4, 0, false, server->origin()));
+    const std::string retry = "korvel: Run 'korvel install 1.4.0' and retry the command.\n";
+    const KorvelRun piped = run({"cloud", "pull", orbit.string()}, "y\n");
+    EXPECT_EQ(piped.errors, retry);
+    EXPECT_EQ(piped.exitCode, 1);
+    const std::string prompt = "Install Korvel Engine 1.4.0 from " + catalog().string() + " and continue? [y/N] ";
+    {
+        PtyConsole console;
+        console.type("n\n");
+        EXPECT_EQ(runOnConsole({"cloud", "pull", orbit.string()}).exitCode, 1);
+        EXPECT_EQ(console.shown(), prompt + retry.substr(0, retry.size() - 1) + "\r\n");
+    }
+    EXPECT_FALSE(installed());
+    PtyConsole console;
+    console.type("y\n");
+    const KorvelRun agreed = runOnConsole({"cloud", "pull", orbit.string()});
+    EXPECT_EQ(agreed.output, "Draft 9\n");
+    EXPECT_EQ(agreed.exitCode, 0);
+    EXPECT_EQ(console.shown(), prompt);
+    EXPECT_TRUE(installed());
 }
 
 }  // namespace
