@@ -54,6 +54,17 @@ TEST_F(KorvelCloudAccount, TheServerIsShownChosenAndResetToTheDefault) {
     expectResult({"cloud", "server"}, fallback + "\n");
 }
 
+TEST_F(KorvelCloudAccount, TheEnvironmentsServerAndTokenCannotBeChangedFromTheCommandLine) {
+    startSignedIn();
+    const KorvelRun server = run({"cloud", "server", "https://other.example.test"});
+    EXPECT_EQ(server.errors, "korvel: Unset KORVEL_CLOUD_URL before changing the server\n");
+    EXPECT_EQ(server.exitCode, 1);
+    const KorvelRun logout = run({"cloud", "logout"});
+    EXPECT_EQ(logout.errors, "korvel: Unset KORVEL_CLOUD_TOKEN before signing out\n");
+    EXPECT_EQ(logout.exitCode, 1);
+    expectResult({"cloud", "whoami"}, "ada@example.com\n");
+}
+
 TEST_F(KorvelCloudAccount, TheAccountItsProjectsAndMembersPrintAsTextAndJson) {
     startSignedIn();
     const std::string game = kGame;
