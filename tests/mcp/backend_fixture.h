@@ -18,9 +18,10 @@
 namespace korvel::testing {
 
 class BackendFixture : public TempHome {
-protected:
+public:
     static constexpr const char* kVersion = "1.4.0";
 
+protected:
     // The engine folder, its backend following `script`.
     std::filesystem::path makeEngine(const Json& script = Json::Object{}) {
         const std::filesystem::path folder = root / "engine";

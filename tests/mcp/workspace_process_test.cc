@@ -64,6 +64,7 @@ TEST_F(WorkspaceProcessTest, BadRepliesFailWithTheirMessage) {
         {"two lines at once", Json{{"text", "{}\n{}\n"}}, "Unexpected workspace backend output"},
         {"exit without a reply", Json{{"exit", 0}}, "Workspace backend disconnected"},
         {"exit within a line", Json{{"text", R"({"res)"}, {"exit", 3}}, "Workspace backend disconnected"},
+        {"output closed, still running", Json{{"closeOutput", true}}, "Workspace backend disconnected"},
         {"one byte over the limit", Json{{"size", 134217729}}, "Oversized workspace backend response"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 //                         are added to it
 //   "helloText": TEXT     written instead of the hello, exactly
 //   "helloDelayMs": N     wait before the hello
+//   "exit": N             exit with N right after the hello
 //   "grandchild": true    first start a child that sleeps, as a backend's helper would
 //   "onEnd": "ignore"     keep running when the input ends (default: exit 0)
 //   "replies": {KEY: R}   how to answer a request whose op is KEY, or "call:" + tool for a call;
@@ -14,7 +15,8 @@
 //                         (a result padded so the line, newline included, has N bytes),
 //                         "delayMs": N, "pieces": N with "pauseMs": N (written in pieces),
 //                         "exit": N (exit after writing "text", if any), "silent": true (no
-//                         answer), "stopReading": true (no answer, and no further reads)}
+//                         answer), "stopReading": true (no answer, and no further reads),
+//                         "closeOutput": true (no answer, its output closed, reading on)}
 // A --catalog run writes the hello and exits.
 #include "tools/fake_engine/workspace_backend.h"
 
@@ -136,6 +138,7 @@ int runWorkspaceBackend(const std::vector<std::string>& args, const korvel::Json
     const korvel::Json fds = openDescriptors();
     pause(script.getInt("helloDelayMs", 0));
     writeAll(helloText(script, folder, fds));
+    if (script.contains("exit")) return static_cast<int>(script.getInt("exit", 0));
     if (args[0] == "--catalog") return 0;
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -147,7 +150,8 @@ int runWorkspaceBackend(const std::vector<std::string>& args, const korvel::Json
         }
         const korvel::Json reply = replyScript(script, request);
         if (reply.getBool("stopReading", false)) sleepForever();
-        if (reply.getBool("silent", false)) continue;
+        if (reply.getBool("closeOutput", false)) ::close(1);
+        if (reply.getBool("silent", false) || reply.getBool("closeOutput", false)) continue;
         if (reply.contains("exit")) {
             if (reply.contains("text")) writeAll(reply.at("text").asString());
             return static_cast<int>(reply.getInt("exit", 0));
