@@ -48,6 +48,12 @@ TEST_F(WorkspaceProcessTest, ReplyWrittenInPiecesIsOneLine) {
     EXPECT_EQ(Json::parse(process->readLine(5000)), (Json{{"result", {{"request", {{"op", "status"}}}}}}));
 }
 
+TEST_F(WorkspaceProcessTest, SlowReplyWithinTheTimeOutIsRead) {
+    auto process = startWith(Json{{"replies", {{"status", {{"delayMs", 300}, {"reply", {{"result", 1}}}}}}}});
+    process->writeLine(R"({"op":"status"})", 5000);
+    EXPECT_EQ(process->readLine(5000), R"({"result":1})");
+}
+
 TEST_F(WorkspaceProcessTest, CarriageReturnBeforeTheNewlineStays) {
     auto process = startWith(Json{{"replies", {{"status", {{"text", "{}\r\n"}}}}}});
     process->writeLine(R"({"op":"status"})", 5000);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/json_views.h"
+#include "core/launch.h"
 #include "mcp/backend_error.h"
 #include "tests/mcp/backend_fixture.h"
 #include "tests/support/child_process.h"
@@ -296,7 +297,14 @@ TEST_F(HostedWorkspaceTest, HostRefusesAThirdSession) {
     }
 }
 
-TEST_F(BackendFixture, DirectWorkspaceReplacesNoProcessOnAFailedStart) {
+TEST_F(BackendFixture, CatalogRunWritesTheHelloAndExits) {
+    const hub::Runtime runtime = makeRuntime(scripted(Json::Object{}));
+    const Json hello = Json::parse(runForOutput(hub::mcp::backendCommand(runtime, true, false, false), {}, 15000));
+    EXPECT_EQ(hub::mcp::validateCatalog(runtime, hello), kTools);
+    EXPECT_EQ(runs().at(0).at("args"), (Json{Json::Array{"--catalog"}}));
+}
+
+TEST_F(BackendFixture, LaunchFailureOfTheBackendPropagates) {
     hub::Runtime runtime = makeRuntime();
     runtime.bin = root / "missing";
     try {

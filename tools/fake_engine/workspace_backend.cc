@@ -5,7 +5,6 @@
 //                         descriptors open at start) and, with "grandchild", that process's id
 //                         are added to it
 //   "helloText": TEXT     written instead of the hello, exactly
-//   "helloDelayMs": N     wait before the hello
 //   "exit": N             exit with N right after the hello
 //   "grandchild": true    first start a child that sleeps, as a backend's helper would
 //   "onEnd": "ignore"     keep running when the input ends (default: exit 0)
@@ -136,7 +135,6 @@ bool wantsWorkspaceBackend(const std::vector<std::string>& args) {
 int runWorkspaceBackend(const std::vector<std::string>& args, const korvel::Json& script,
                         const std::filesystem::path& folder) {
     const korvel::Json fds = openDescriptors();
-    pause(script.getInt("helloDelayMs", 0));
     writeAll(helloText(script, folder, fds));
     if (script.contains("exit")) return static_cast<int>(script.getInt("exit", 0));
     if (args[0] == "--catalog") return 0;
