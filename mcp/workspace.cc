@@ -31,12 +31,12 @@ Workspace::Workspace(std::filesystem::path projectFile, Runtime runtime, bool re
     tools_ = validateCatalog(runtime_, hello);
 }
 
-std::unique_ptr<Workspace> Workspace::fromLauncher(const korvel::Json& active, bool guest, LauncherChannel* host) {
+std::unique_ptr<Workspace> Workspace::fromLauncher(const korvel::Json& active, bool guest, LauncherChannel& host) {
     const std::string& file = active.at("file").asString();
     std::filesystem::path projectFile = korvel::fromUtf8(file);
     if (guest ? !file.empty() : !isAbsoluteFile(file)) throw std::invalid_argument("Invalid workspace project");
     std::unique_ptr<Workspace> workspace(
-        new Workspace(std::move(projectFile), parseRuntime(active.at("runtime")), host));
+        new Workspace(std::move(projectFile), parseRuntime(active.at("runtime")), &host));
     workspace->tools_ = validateCatalog(workspace->runtime_, active.at("hello"));
     const korvel::Json& id = active.at("id");
     if (!id.isNull()) workspace->setChannel(id);

@@ -28,7 +28,7 @@ public:
     Workspace(std::filesystem::path projectFile, Runtime runtime, bool readOnly, bool guest, LauncherChannel* host);
     // Rebuilt from the "active" member of a session snapshot; starts nothing. Throws
     // std::invalid_argument "Invalid workspace project" for a file that does not suit the session.
-    static std::unique_ptr<Workspace> fromLauncher(const korvel::Json& active, bool guest, LauncherChannel* host);
+    static std::unique_ptr<Workspace> fromLauncher(const korvel::Json& active, bool guest, LauncherChannel& host);
 
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;

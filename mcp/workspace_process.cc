@@ -34,8 +34,8 @@ bool endsWithin(const korvel::platform::Handle& process, std::uint32_t timeoutMs
 }  // namespace
 
 std::unique_ptr<WorkspaceProcess> WorkspaceProcess::start(const korvel::LaunchCommand& command, bool allowBreakaway) {
-    // Breakaway needs nothing here: a child that starts a program on its own gives it a session
-    // of its own, which leaves the job whatever the job allows.
+    // A job is a process group: a program the child starts in a session of its own leaves it
+    // whether breakaway is allowed or not, so there is nothing to set.
     (void)allowBreakaway;
     std::unique_ptr<WorkspaceProcess> owned(new WorkspaceProcess);
     try {

@@ -224,7 +224,7 @@ TEST_F(HostedWorkspaceTest, OpenReplyWithoutAPositiveChannelIsRefused) {
 }
 
 TEST_F(HostedWorkspaceTest, FailedCloseRequestIsIgnored) {
-    auto workspace = hub::mcp::Workspace::fromLauncher(active(Json(7)), false, &host.channel());
+    auto workspace = hub::mcp::Workspace::fromLauncher(active(Json(7)), false, host.channel());
     host.cannedReply("close", Json{{"error", "Unknown channel."}});
     workspace->close();
     EXPECT_EQ(workspace->channel(), 0);
@@ -232,14 +232,14 @@ TEST_F(HostedWorkspaceTest, FailedCloseRequestIsIgnored) {
 }
 
 TEST_F(HostedWorkspaceTest, SnapshotRebuildsTheWorkspaceWithoutStartingAnything) {
-    auto workspace = hub::mcp::Workspace::fromLauncher(active(Json(5)), false, &host.channel());
+    auto workspace = hub::mcp::Workspace::fromLauncher(active(Json(5)), false, host.channel());
     EXPECT_EQ(workspace->channel(), 5);
     EXPECT_EQ(workspace->projectFile(), "/home/me/Game/Game.korvelproj");
     EXPECT_EQ(workspace->runtime().version, kVersion);
     EXPECT_EQ(workspace->tools(), kTools);
-    auto unattached = hub::mcp::Workspace::fromLauncher(active(Json()), false, &host.channel());
+    auto unattached = hub::mcp::Workspace::fromLauncher(active(Json()), false, host.channel());
     EXPECT_FALSE(unattached->hasBackend());
-    auto guest = hub::mcp::Workspace::fromLauncher(active(Json(2), ""), true, &host.channel());
+    auto guest = hub::mcp::Workspace::fromLauncher(active(Json(2), ""), true, host.channel());
     EXPECT_EQ(guest->projectFile(), "");
     workspace->leaveWithHost();
     guest->leaveWithHost();
@@ -275,7 +275,7 @@ TEST_F(HostedWorkspaceTest, BadSnapshotsAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            hub::mcp::Workspace::fromLauncher(c.active, c.guest, &host.channel());
+            hub::mcp::Workspace::fromLauncher(c.active, c.guest, host.channel());
             ADD_FAILURE() << "rebuilt";
         } catch (const std::exception& error) {
             EXPECT_STREQ(error.what(), c.message);
