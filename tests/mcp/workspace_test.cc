@@ -28,7 +28,6 @@ Json scripted(Json replies) {
 const Json kReplies{
     {"call:fails", {{"reply", {{"detail", {{"path", "a.scene"}}}, {"error", "Scene is locked."}, {"kind", "locked"}}}}},
     {"call:plain", {{"reply", {{"error", "No such scene."}, {"kind", "missing"}}}}},
-    {"call:odd", {{"reply", {{"status", "done"}}}}},
     {"call:list", {{"reply", {{"detail", Json::Array{}}, {"error", "Bad."}, {"kind", "x"}}}}},
     {"call:dies", {{"exit", 0}}},
     {"status", {{"reply", {{"error", "Lost the editor."}, {"kind", "transport"}}}}},
@@ -101,16 +100,32 @@ TEST_P(WorkspaceTest, DetailThatIsNoObjectFailsAndLeavesTheBackend) {
     EXPECT_TRUE(workspace->running());
 }
 
-TEST_P(WorkspaceTest, ReplyOfNoKnownFormIsATransportFailureThatClosesTheWorkspace) {
-    auto workspace = start(scripted(kReplies));
-    const hub::mcp::BackendError odd = backendFailure([&] { workspace->callTool("odd", Json::Object{}); });
-    EXPECT_STREQ(odd.what(), "Unexpected workspace backend response");
-    EXPECT_EQ(odd.data(), (Json{{"kind", "transport"}}));
-    EXPECT_FALSE(workspace->hasBackend());
-    const hub::mcp::BackendError next = backendFailure([&] { workspace->callTool("scene_read", Json::Object{}); });
-    EXPECT_STREQ(next.what(), "Reconnect with workspace_connect first.");
-    EXPECT_EQ(next.data(), (Json{{"kind", "disconnected"}}));
-    EXPECT_EQ(host.openSessions(), 0u);
+TEST_P(WorkspaceTest, RepliesThatAreNoAnswerAreTransportFailuresThatCloseTheWorkspace) {
+    struct Case {
+        const char* tool;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"odd", "Unexpected workspace backend response"},
+        {"array", "Unexpected workspace backend response"},
+        {"big", "Expected UTF-8 JSON up to 16 MiB"},
+        {"text", "Expected decimal digits at byte 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        auto workspace = start(scripted(Json{{"call:odd", {{"reply", {{"status", "done"}}}}},
+                                             {"call:array", {{"reply", Json::Array{1}}}},
+                                             {"call:big", {{"size", 16777218}}},
+                                             {"call:text", {{"text", "ok\n"}}}}));
+        const hub::mcp::BackendError failed = backendFailure([&] { workspace->callTool(c.tool, Json::Object{}); });
+        EXPECT_STREQ(failed.what(), c.message);
+        EXPECT_EQ(failed.data(), (Json{{"kind", "transport"}}));
+        EXPECT_FALSE(workspace->hasBackend());
+        const hub::mcp::BackendError next = backendFailure([&] { workspace->callTool("scene_read", Json::Object{}); });
+        EXPECT_STREQ(next.what(), "Reconnect with workspace_connect first.");
+        EXPECT_EQ(next.data(), (Json{{"kind", "disconnected"}}));
+        EXPECT_EQ(host.openSessions(), 0u);
+    }
 }
 
 TEST_P(WorkspaceTest, BackendThatDiesIsATransportFailureWithinASecond) {
