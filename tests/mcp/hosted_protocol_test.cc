@@ -82,18 +82,19 @@ TEST_F(LauncherChannelTest, EndOfInputIsADisconnectedLauncher) {
 }
 
 TEST_F(LauncherChannelTest, FrameOverTheLimitIsRefusedAndTheNextLineReadWhole) {
-    std::string huge = R"({"line":")" + std::string(134217728 - 10, 'x') + "\"}";
-    ASSERT_EQ(huge.size(), 134217729u);
-    std::thread host = hostWritesLarge(huge + "\n{\"id\":4}\n");
+    std::string lines = R"({"line":")" + std::string(134217728 - 10, 'x') + "\"}";
+    ASSERT_EQ(lines.size(), 134217729u);
+    lines += "\n{\"id\":4}\n";
+    std::thread host = hostWritesLarge(std::move(lines));
     EXPECT_EQ(readFailure(), "Expected UTF-8 JSON frame up to 128 MiB");
     EXPECT_EQ(channel.read(), (Json{{"id", 4}}));
     host.join();
 }
 
 TEST_F(LauncherChannelTest, FrameOfTheLimitIsRead) {
-    const std::string text(134217728 - 11, 'x');
-    std::thread host = hostWritesLarge(R"({"line":")" + text + "\"}\n");
-    EXPECT_EQ(channel.read().at("line").asString().size(), text.size());
+    const std::size_t length = 134217728 - 11;
+    std::thread host = hostWritesLarge(R"({"line":")" + std::string(length, 'x') + "\"}\n");
+    EXPECT_EQ(channel.read().at("line").asString().size(), length);
     host.join();
 }
 
