@@ -202,4 +202,8 @@ ProjectLink parseProjectLink(std::string_view link) {
     return result;
 }
 
+bool isProjectLink(std::string_view argument) noexcept {
+    return argument.starts_with("korvel-project:") || argument.starts_with("korvel:");
+}
+
 }  // namespace hub
