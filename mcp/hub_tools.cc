@@ -120,8 +120,17 @@ Json cloudChange(Hub& hub, std::string_view name, const Project& project, const 
     return projectResult(projectJsonFor(hub, updated));
 }
 
+bool actsOnAProject(std::string_view name) {
+    for (const std::string_view tool :
+         {"hub_open", "hub_resolve", "hub_favorite", "hub_pin", "cloud_connect", "cloud_disconnect", "cloud_pull"}) {
+        if (name == tool) return true;
+    }
+    return false;
+}
+
 // The tools that act on a project found by path, name or (for hub_open) link.
 Json projectTool(Hub& hub, std::string_view name, const Arguments& arguments, const fs::path& activeProject) {
+    if (!actsOnAProject(name)) throw std::invalid_argument("Unknown or unavailable tool");
     Project project;
     if (name == "hub_open" && isProjectLink(arguments.project)) {
         std::optional<Project> opened = openProjectLink(hub, arguments.project, arguments.version, std::nullopt);

@@ -21,8 +21,12 @@ constexpr std::string_view kLinkScheme = "korvel-project://";
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
+// The name reaches the editor's command line as the value of an option, so it must not look
+// like an option itself.
 bool isSingleLineName(std::string_view name) {
-    if (name.empty() || name.size() > 128 || name.find("://") != std::string_view::npos) return false;
+    if (name.empty() || name.size() > 128 || name.starts_with("--") || name.find("://") != std::string_view::npos) {
+        return false;
+    }
     if (name.find_first_not_of(' ') == std::string_view::npos) return false;
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);

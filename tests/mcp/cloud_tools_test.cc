@@ -200,6 +200,16 @@ TEST_F(CloudTools, ALinkIsOpenedOnlyWhenTheUserAnswersInADialog) {
     EXPECT_EQ(done[1].second.back(), (root / "Picked" / "Game.korvelproj").string());
 }
 
+TEST_F(CloudTools, AGitLinkTheEditorCancelsOpensNothing) {
+    const std::string link = "korvel-project://open?repo=https%3A%2F%2Fexample.com%2Forbit.git";
+    addEngine("1.4.0", Json{{"exit", 2}});
+    EXPECT_EQ(call("hub_open", Json{{"project", link}}),
+              failure("Opening the project link was cancelled", "cancelled"));
+    const auto done = runs();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].second.at(0), "--resolve-project-link");
+}
+
 TEST_F(CloudTools, FailuresThatNameAnAddressAreHidden) {
     ::setenv("KORVEL_CLOUD_URL", ("http://127.0.0.1:" + std::to_string(korvel::testing::closedPort())).c_str(), 1);
     const Json failed = call("cloud_projects");

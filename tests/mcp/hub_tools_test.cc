@@ -185,6 +185,19 @@ TEST_F(HubTools, FailuresInsideTheHubAreKindHub) {
               failure("Updates are disabled. Choose a catalog in Settings or run korvel feed --default", "hub"));
 }
 
+TEST_F(HubTools, OnlyTheCatalogsToolsAreDispatched) {
+    const fs::path manifest = writeProject(root / "Orbit", "Orbit", 3, "1.2.0");
+    makeHub().track(manifest, false);
+    const std::string before = settingsText();
+    hub::Hub hub = makeHub();
+    for (const char* name : {"workspace_status", "hub_forget", "Hub_favorite", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(hub::mcp::dispatchHubTool(hub, name, Json{{"project", "Orbit"}, {"favorite", true}}, {}),
+                     std::invalid_argument);
+    }
+    EXPECT_EQ(settingsText(), before);
+}
+
 TEST(SafeHubMessage, HidesTextsThatCouldCarryAnAddressOrALineBreak) {
     constexpr const char* kHidden = "Hub operation failed. Check the project and Hub settings locally.";
     struct Case {

@@ -111,6 +111,9 @@ TEST(ToolArguments, CloudIdsAndNames) {
          "Expected a single-line project name up to 128 UTF-8 bytes"},
         {"cloud_connect", R"({"project":"Game","name":"see https://x"})",
          "Expected a single-line project name up to 128 UTF-8 bytes"},
+        {"cloud_connect", R"({"project":"Game","name":"--origin"})",
+         "Expected a single-line project name up to 128 UTF-8 bytes"},
+        {"cloud_connect", R"({"project":"Game","name":"-1 Ship"})", ""},
         {"cloud_connect", R"({"project":"Game","name":" Space ship \u00e9"})", ""},
     });
     EXPECT_EQ(refusal("cloud_members", "{\"id\":\"" + id + "\"}"), "");
