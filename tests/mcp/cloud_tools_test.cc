@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/missing_version.h"
 #include "tests/mcp/hub_tool_fixture.h"
 #include "tests/support/fake_cloud.h"
 #include "tests/support/fake_zenity.h"
@@ -94,6 +95,18 @@ TEST_F(CloudTools, ACheckoutIsAnsweredAsTheNewWorkingCopy) {
                   {"1.4.0", {"--cloud-checkout", kGame, (root / "Copy").string(), "--origin", server->origin()}}}));
 }
 
+TEST_F(CloudTools, ACheckoutWithoutTheDraftsEngineIsThrownOnForTheSession) {
+    addEngine("1.2.0", Json{{"cloud", Json::Object{}}});
+    try {
+        call("cloud_checkout", Json{{"id", kGame}, {"directory", (root / "Copy").string()}});
+        ADD_FAILURE() << "no missing version";
+    } catch (const hub::MissingVersion& missing) {
+        EXPECT_EQ(missing.version, "1.4.0");
+    }
+    EXPECT_TRUE(runs().empty());
+    EXPECT_FALSE(fs::exists(root / "Copy"));
+}
+
 TEST_F(CloudTools, ConnectingANewCloudProjectAnswersTheLinkedProject) {
     addEngine("1.4.0", Json{{"cloud", Json{{"newId", kOther}}}});
     const fs::path orbit = korvel::testing::writeProject(root / "Orbit", "Orbit", 3, "1.4.0");
@@ -141,7 +154,8 @@ TEST_F(CloudTools, ChangesToTheActiveWorkspacesProjectAreRefused) {
                   .at("project")
                   .at("revision"),
               Json(6));
-    EXPECT_EQ(runs().size(), 2u);
+    EXPECT_EQ(call("cloud_pull", Json{{"project", orbit.string()}}, {}).at("project").at("revision"), Json(6));
+    EXPECT_EQ(runs().size(), 3u);
 }
 
 // Standard input replaced by a pipe holding a "yes", to show that nothing reads it.

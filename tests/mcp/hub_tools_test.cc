@@ -140,6 +140,9 @@ TEST_F(HubTools, InstallsAndReleasesComeFromTheCatalogWhoseAddressStaysHidden) {
 
     EXPECT_EQ(call("hub_install", Json{{"version", "2.0.0"}}), (Json{{"installed", true}, {"version", "2.0.0"}}));
     EXPECT_TRUE(fs::exists(target("2.0.0")));
+    const Json unlisted = call("hub_install", Json{{"version", "3.0.0"}});
+    EXPECT_EQ(unlisted.at("kind").asString(), "hub") << unlisted.dump();
+    EXPECT_FALSE(fs::exists(target("3.0.0")));
     const Json installs = call("hub_installs");
     EXPECT_EQ(installs.at("feedKind").asString(), "local");
     EXPECT_TRUE(installs.at("feedConfigured").asBool());
