@@ -51,6 +51,9 @@ struct Arguments {
     explicit Arguments(const Json& json)
         : version(json.getString("version", "")),
           project(json.getString("project", "")),
+          source(json.getString("source", "")),
+          directory(json.getString("directory", "")),
+          destination(json.getString("destination", "")),
           id(json.getString("id", "")),
           name(json.getString("name", "")),
           expected(json.getString("expected", "")),
@@ -61,6 +64,9 @@ struct Arguments {
 
     std::string version;
     std::string project;
+    std::string source;
+    std::string directory;
+    std::string destination;
     std::string id;
     std::string name;
     std::string expected;
@@ -178,13 +184,12 @@ Json dispatchHubTool(Hub& hub, std::string_view name, const Json& json, const fs
         return Json{{"installed", true}, {"version", arguments.version}};
     }
     if (name == "hub_create") {
-        return projectResult(
-            projectJson(hub.createProject(korvel::fromUtf8(json.getString("directory", "")), arguments.version)));
+        return projectResult(projectJson(hub.createProject(korvel::fromUtf8(arguments.directory), arguments.version)));
     }
     if (name == "hub_clone") {
-        const Project source = hub.resolveProject(json.getString("source", ""));
-        return projectResult(projectJson(createProjectFrom(
-            hub, source.file, korvel::fromUtf8(json.getString("destination", "")), arguments.zUp, arguments.version)));
+        const Project source = hub.resolveProject(arguments.source);
+        return projectResult(projectJson(createProjectFrom(hub, source.file, korvel::fromUtf8(arguments.destination),
+                                                           arguments.zUp, arguments.version)));
     }
     if (name == "hub_track") return projectResult(projectJson(hub.track(korvel::fromUtf8(arguments.project), false)));
     if (name == "cloud_whoami") return Json{{"user", korvel::cloud::cloudUserJson(korvel::cloud::cloudWhoami())}};
@@ -192,7 +197,7 @@ Json dispatchHubTool(Hub& hub, std::string_view name, const Json& json, const fs
     if (name == "cloud_members") return Json{{"members", korvel::cloud::cloudMembers(arguments.id)}};
     if (name == "cloud_checkout") {
         return projectResult(
-            projectJson(hub.checkoutCloudProject(arguments.id, korvel::fromUtf8(json.getString("directory", "")),
+            projectJson(hub.checkoutCloudProject(arguments.id, korvel::fromUtf8(arguments.directory),
                                                  static_cast<std::uint64_t>(arguments.revision), arguments.version)));
     }
     return projectTool(hub, name, arguments, activeProject);
