@@ -13,7 +13,7 @@ namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
-using korvel::testing::failureOf;
+using korvel::testing::outcomeOf;
 using korvel::testing::writeFile;
 using korvel::testing::writeProject;
 
@@ -27,20 +27,12 @@ protected:
 
     Hub hub() const { return Hub(root / "program", root / "store"); }
 
-    // The manifest the search returns as text, or the message of its failure.
+    // The manifest each search returns as text, or the message of its failure.
     std::string resolved(const std::string& project) const {
-        try {
-            return hub().resolveProject(project).file.string();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
+        return outcomeOf([&] { return hub().resolveProject(project).file; });
     }
     std::string found(const std::string& project) const {
-        try {
-            return hub().findProject(project).file.string();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
+        return outcomeOf([&] { return hub().findProject(project).file; });
     }
 };
 
