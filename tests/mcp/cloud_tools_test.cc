@@ -190,15 +190,13 @@ TEST_F(CloudTools, ALinkIsOpenedOnlyWhenTheUserAnswersInADialog) {
     addEngine("1.4.0", Json{{"cloud", Json::Object{}}});
     const std::string link = std::string("korvel-project://cloud/") + kGame;
     const Json cancelled = failure("Opening the project link was cancelled", "cancelled");
-    {
-        // No display: there is no way to ask, which counts as a refusal, and the MCP input
-        // stays unread.
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        PipedInput input;
-        EXPECT_EQ(call("hub_open", Json{{"project", link}}), cancelled);
-        EXPECT_EQ(input.unread(), 4);
-    }
+    // Standard input is the agent's channel: whatever happens, nothing of it is read.
+    PipedInput input;
+    // No display: there is no way to ask, which counts as a refusal.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(call("hub_open", Json{{"project", link}}), cancelled);
+    EXPECT_EQ(input.unread(), 4);
     korvel::testing::FakeZenity zenity(root / "zenity");
     zenity.answer(1);
     EXPECT_EQ(call("hub_open", Json{{"project", link}}), cancelled);
@@ -212,6 +210,7 @@ TEST_F(CloudTools, ALinkIsOpenedOnlyWhenTheUserAnswersInADialog) {
     ASSERT_EQ(done.size(), 2u);
     EXPECT_EQ(done[0].second.at(0), "--cloud-checkout");
     EXPECT_EQ(done[1].second.back(), (root / "Picked" / "Game.korvelproj").string());
+    EXPECT_EQ(input.unread(), 4);
 }
 
 TEST_F(CloudTools, AGitLinkTheEditorCancelsOpensNothing) {
