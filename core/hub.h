@@ -55,6 +55,9 @@ public:
     // The project of a manifest or project folder, read from disk; favourite, opening time and
     // cover preference stay at their defaults.
     Project readProject(const std::filesystem::path& path) const;
+    // The project of PROJECT (project_resolve.cc): a manifest or project folder read from disk,
+    // else the listed project of that path or of that name or folder name.
+    Project resolveProject(std::string_view project) const;
 
     // The project list from the settings in memory: the history, the editor's projects and the
     // program's own, favourites first, then the most recent.
