@@ -254,7 +254,7 @@ TEST_F(EngineProgramCommands, TheLanguageServerAndThePlayerRefuseWhatTheyCannotR
     EXPECT_EQ(readText(storage / "hub.json"), settingsBefore);
 }
 
-TEST_F(EngineProgramCommands, AMissingPinnedEngineFailsWithoutAnOfferToInstallIt) {
+TEST_F(EngineProgramCommands, AMissingEngineFailsWithoutAnOfferToInstallIt) {
     const fs::path project = writeProject(root / "Pinned", "Pinned", 3, "9.9.9");
     const std::string missing = "korvel: Korvel 9.9.9 is required. Install it or locate a build in Installs.\n";
     const std::vector<std::string> commands[] = {
@@ -274,6 +274,16 @@ TEST_F(EngineProgramCommands, AMissingPinnedEngineFailsWithoutAnOfferToInstallIt
     }
     EXPECT_TRUE(runs().empty());
     EXPECT_EQ(readText(storage / "hub.json"), settingsBefore);
+
+    // Without a project any ready engine would do, and there is none.
+    hub::Hub hub(program, storage);
+    for (const fs::path& engine : {older, newer}) hub.forgetRuntime(engine);
+    for (const char* word : {"lsp", "play"}) {
+        const KorvelRun run = this->run({word}, "", root / "empty");
+        EXPECT_EQ(run.exitCode, 1) << word;
+        EXPECT_EQ(run.errors, "korvel: No usable Korvel installation. Install it or locate a build in Installs.\n");
+    }
+    EXPECT_TRUE(runs().empty());
 }
 
 TEST_F(EngineProgramCommands, TheProgramsShareKorvelsStandardStreamsUnchanged) {
