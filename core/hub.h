@@ -55,7 +55,7 @@ public:
     // The project of a manifest or project folder, read from disk; favourite, opening time and
     // cover preference stay at their defaults.
     Project readProject(const std::filesystem::path& path) const;
-    // The project a caller means (project_find.cc): of PROJECT (a manifest, a file or folder
+    // The project a command means (project_find.cc): of PROJECT (a manifest, a file or folder
     // inside a project, a Hub project name), else of the nearest folder above the working folder
     // that holds one manifest; an empty record when PROJECT is empty and none lies above. The
     // project need not be listed, and nothing is recorded.

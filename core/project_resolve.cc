@@ -19,19 +19,19 @@ Project Hub::resolveProject(std::string_view project) const {
         throw fs::filesystem_error("status", path, error);
     }
     if (fs::is_regular_file(status)) return readProject(path);
-    // A known project whose folder is gone still matches by its path.
     const fs::path inFolder = path / kManifestName;
-    std::optional<Project> byName;
+    std::optional<Project> named;
     for (Project& entry : projects()) {
+        // A known project's folder may be gone, so the path is matched as text too.
         if (entry.file == path || entry.file == inFolder) return entry;
         if (korvel::equalsIgnoringCase(project, entry.name) ||
             korvel::equalsIgnoringCase(project, entry.file.parent_path().filename().native())) {
-            if (byName) throw std::runtime_error("Duplicate project name. Use the full path.");
-            byName = std::move(entry);
+            if (named) throw std::runtime_error("Duplicate project name. Use the full path.");
+            named = std::move(entry);
         }
     }
-    if (!byName) throw std::runtime_error("Project not found");
-    return *byName;
+    if (!named) throw std::runtime_error("Project not found");
+    return *named;
 }
 
 }  // namespace hub
