@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "cli/json_views.h"
+#include "cloud/account_views.h"
 #include "cloud/cloud_flows.h"
 #include "cloud/cloud_projects.h"
-#include "cloud/cloud_user_views.h"
 #include "cloud/launch_plan.h"
 #include "cloud/project_create.h"
 #include "cloud/project_links.h"
@@ -192,9 +192,9 @@ Json dispatchHubTool(Hub& hub, std::string_view name, const Json& json, const fs
                                                            arguments.zUp, arguments.version)));
     }
     if (name == "hub_track") return projectResult(projectJson(hub.track(korvel::fromUtf8(arguments.project), false)));
-    if (name == "cloud_whoami") return Json{{"user", korvel::cloud::cloudUserJson(korvel::cloud::cloudWhoami())}};
+    if (name == "cloud_whoami") return Json{{"user", cloudUserJson(cloudWhoami())}};
     if (name == "cloud_projects") return Json{{"projects", listCloudProjects("")}};
-    if (name == "cloud_members") return Json{{"members", korvel::cloud::cloudMembers(arguments.id)}};
+    if (name == "cloud_members") return Json{{"members", cloudMembers(arguments.id)}};
     if (name == "cloud_checkout") {
         return projectResult(
             projectJson(hub.checkoutCloudProject(arguments.id, korvel::fromUtf8(arguments.directory),
