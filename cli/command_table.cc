@@ -2,6 +2,7 @@
 
 #include "cli/cloud_commands.h"
 #include "cli/engine_commands.h"
+#include "cli/engine_program_commands.h"
 #include "cli/integration_commands.h"
 #include "cli/list_command.h"
 #include "cli/open_command.h"
@@ -47,6 +48,15 @@ const HubCommand kHubCommands[] = {
     {"repair",
      [](Hub& hub, std::string_view, Arguments arguments) { return installCommand(hub, std::move(arguments), true); }},
     {"uninstall", withoutWord<uninstallCommand>},
+    {"info", projectToolCommand},
+    {"validate", projectToolCommand},
+    {"build", projectToolCommand},
+    {"capture", projectToolCommand},
+    {"scenario", projectToolCommand},
+    {"source", projectToolCommand},
+    {"scene", projectToolCommand},
+    {"lsp", toolLauncherCommand},
+    {"play", toolLauncherCommand},
     {"codex", [](Hub& hub, std::string_view, Arguments arguments) { return codexCommand(hub, std::move(arguments)); }},
     {"vscode",
      [](Hub& hub, std::string_view, Arguments arguments) { return vscodeCommand(hub, std::move(arguments)); }},
