@@ -12,7 +12,8 @@
 // Every run appends one JSON line {"program", "args", "cwd"} to the log (by default
 // fake-engine.log beside the program); with echoInput the run first reads its whole input,
 // writes it to its output and logs it as "input"; with "terminal": true it logs what it shares of
-// a terminal as "terminal" (tools/fake_engine/terminal_state.h).
+// a terminal as "terminal" (tools/fake_engine/terminal_state.h). KorvelWorkspace run with --stdio
+// or --catalog speaks the workspace backend protocol instead (workspace_backend.cc).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 
 #include "core/json.h"
 #include "tools/fake_engine/terminal_state.h"
+#include "tools/fake_engine/workspace_backend.h"
 
 namespace fs = std::filesystem;
 
@@ -121,6 +123,10 @@ int main(int argc, char** argv) {
         record.member("input") = korvel::Json(input);
     }
     appendLine(config.getString("log", (self.parent_path() / "fake-engine.log").string()), record.dump());
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (program == "KorvelWorkspace" && fake::wantsWorkspaceBackend(args)) {
+        return fake::runWorkspaceBackend(args, behaviour, self.parent_path());
+    }
 
     if (behaviour.contains("files")) {
         for (const auto& [path, text] : behaviour.at("files").asObject()) writeFile(path, text.asString());
