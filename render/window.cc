@@ -134,6 +134,11 @@ bool Window::pumpEvents(bool closeOnEscape, bool waitWhileHidden) {
     return true;
 }
 
+void Window::requestClose() {
+    glfwSetWindowShouldClose(window_, GLFW_TRUE);
+    glfwPostEmptyEvent();
+}
+
 void Window::updateCursor() {
     int width = 0, height = 0;
     glfwGetWindowSize(window_, &width, &height);

@@ -29,6 +29,9 @@ public:
     // while the window is iconified or has no framebuffer.
     bool pumpEvents(bool closeOnEscape, bool waitWhileHidden);
 
+    // Closes the window as its close button does and wakes the event wait; from any thread.
+    void requestClose();
+
     bool keyDown(int key) const;
     bool keyPressed(int key) const;
     bool keyPressedOrRepeated(int key) const;

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "platform/close_signals.h"
 #include "tests/render/support/xvfb_display.h"
 #include "tests/support/temp_home.h"
 
@@ -200,6 +206,19 @@ TEST_F(WindowOnXvfb, AClosedWindowEndsThePump) {
     glfwSetWindowShouldClose(handle, GLFW_TRUE);
     EXPECT_FALSE(window->pumpEvents(false, true));
     EXPECT_FALSE(window->pumpEvents(false, false));
+}
+
+TEST_F(WindowOnXvfb, ACloseSignalClosesTheWindowAndWakesTheEventWait) {
+    korvel::platform::CloseSignals signals([this] { window->requestClose(); });
+    std::thread sender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(getpid(), SIGTERM);
+    });
+    // Blocks until the watcher posts its empty event.
+    glfwWaitEvents();
+    sender.join();
+    EXPECT_TRUE(glfwWindowShouldClose(handle));
+    EXPECT_FALSE(window->pumpEvents(false, true));
 }
 
 TEST_F(WindowOnXvfb, GlfwRunsUntilTheLastWindowIsDestroyed) {
