@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/render/text/test_fonts.h"
+#include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
 
 namespace korvel {
@@ -16,15 +17,7 @@ namespace {
 using testing::dejaVuSans;
 using testing::interVariable;
 
-template <typename Call>
-std::string failureOf(Call call) {
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no failure";
-}
+using testing::failureOf;
 
 TEST(UiFontKeyTest, SizesAndStyles) {
     struct Case {
