@@ -27,7 +27,11 @@ std::uint32_t UiMesh::vertex(float x, float y, UiTexel texture, UiColour colour)
     return static_cast<std::uint32_t>(vertices.size() - 1);
 }
 
-void UiMesh::triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+void UiMesh::triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+}
 
 void UiMesh::quad(float x, float y, float width, float height, UiColour colour, UiTexel first, UiTexel opposite) {
     const std::uint32_t n = vertex(x, y, first, colour);
