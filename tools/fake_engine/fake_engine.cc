@@ -10,7 +10,8 @@
 // disconnecting removes it.
 // Every run appends one JSON line {"program", "args", "cwd"} to the log (by default
 // fake-engine.log beside the program); with echoInput the run first reads its whole input,
-// writes it to its output and logs it as "input".
+// writes it to its output and logs it as "input". KorvelWorkspace run with --stdio or --catalog
+// speaks the workspace backend protocol instead (workspace_backend.cc).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "tools/fake_engine/workspace_backend.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +119,10 @@ int main(int argc, char** argv) {
         record.member("input") = korvel::Json(input);
     }
     appendLine(config.getString("log", (self.parent_path() / "fake-engine.log").string()), record.dump());
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (program == "KorvelWorkspace" && fake::wantsWorkspaceBackend(args)) {
+        return fake::runWorkspaceBackend(args, behaviour, self.parent_path());
+    }
 
     if (behaviour.contains("files")) {
         for (const auto& [path, text] : behaviour.at("files").asObject()) writeFile(path, text.asString());

@@ -1,0 +1,50 @@
+// The hosted protocol between KorvelMcp and its host: one compact JSON object a line, read as a
+// frame of up to 128 MiB, and the strictly alternating host requests sent over it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+
+namespace hub::mcp {
+
+// One message: a JSON object, written compact on one line.
+using HostedMessage = korvel::Json;
+
+// The message's line: its compact text and a newline.
+std::string hostedLine(const HostedMessage& message);
+
+// A line from the host (a carriage return before its newline may stay): the frame's object.
+// Throws the reader's messages, "Invalid MCP launcher message" for anything but an object, and
+// the text of an error reply.
+HostedMessage parseLauncherMessage(std::string_view line);
+
+// KorvelMcp's end of the channel, over two descriptors it does not own.
+class LauncherChannel {
+public:
+    LauncherChannel(int input, int output) : input_(input), output_(output) {}
+
+    // Throws "MCP launcher disconnected" when the host no longer reads.
+    void send(const HostedMessage& message);
+    // The next message; throws "MCP launcher disconnected" at the end of input.
+    HostedMessage read();
+    // One host request: the message out, its reply in.
+    HostedMessage exchange(const HostedMessage& message);
+
+private:
+    std::string readLine();
+
+    int input_;
+    int output_;
+    std::string pending_;  // bytes read past the last line handed out
+};
+
+// The channel on standard input and output.
+LauncherChannel& standardLauncherChannel();
+
+void sendToLauncher(const HostedMessage& message);
+HostedMessage readLauncherMessage();
+HostedMessage launcherExchange(const HostedMessage& message);
+
+}  // namespace hub::mcp
