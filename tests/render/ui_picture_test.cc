@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/asset_file.h"
+#include "render/drevo/canvas.h"
 #include "render/image.h"
 #include "render/ryx/clip_scope.h"
 #include "render/ryx/painter.h"
@@ -41,24 +41,12 @@ Image checker(int size) {
     return image;
 }
 
-void addText(UiContext& context, float x, float y, const char* text, float px) {
-    CalyvanePlacement placement{};
-    placement.version = 1;
-    placement.rect.anchor = {x, y, x + 200, y + px * 1.5f};
-    calyvanePointAnchor(&placement.transform);
-    CalyvaneTextDesc desc{};
-    desc.utf8 = text;
-    desc.length = std::char_traits<char>::length(text);
-    desc.fontKey = uiFontKey(px, 0);
-    desc.colour = kText;
-    ASSERT_EQ(calyvaneAddText(context.calyvane(), &placement, &desc), CALYVANE_OK);
-}
-
 Image drawScene() {
     UiContext context({testing::dejaVuSans(), {}, {}, 400, 600});
     EXPECT_TRUE(context.putImage(1, checker(16)));
     context.beginFrame(kWidth, kHeight, -1, -1, false);
-    ryx::Painter painter(context.calyvane());
+    drevo::Canvas canvas(context.calyvane(), uiFontKey, Theme{}, 1);
+    ryx::Painter& painter = canvas.painter();
     painter.fillBox({0, 0, kWidth, kHeight}, kBackground, 0);
     painter.fillBox({10, 10, 100, 50}, kRed, 0);
     painter.fillBox({120, 10, 60, 50}, kGreen, 10);
@@ -66,9 +54,9 @@ Image drawScene() {
     painter.circle({285, 35}, 25, kGreen, 2);
     painter.line({10, 75}, {150, 95}, kText, 1.5f);
     painter.line({10, 100}, {150, 100}, kRed, 3);
-    addText(context, 10, 110, "Projects 13px", 13);
-    addText(context, 10, 130, "Installs 16px", 16);
-    addText(context, 10, 155, "Settings 20px", 20);
+    canvas.drawText({10, 108, 200, 20}, "Projects 13px", {13, 0, 0, 0}, kText, 0, false);
+    canvas.drawText({10, 130, 200, 24}, "Installs 16px", {16, 0, 0, 0}, kText, 0, false);
+    canvas.drawText({10, 155, 200, 30}, "Settings 20px", {20, 1, 0.5f, 0}, kText, 0, false);
     {
         ryx::ClipScope clip(context.calyvane(), {200, 120, 60, 40});
         painter.fillBox({180, 100, 100, 80}, kRed, 0);
