@@ -104,10 +104,11 @@ TEST(UiShaperTest, MetricsCentreTheCapHeightInTheLine) {
     const UiFontSet fonts({dejaVuSans(), {}, {}, 400, 600});
     const std::uint32_t key = uiFontKey(20, 0);
     hb_font_t* font = selectUiFont(fonts, nullptr, key);
-    const float cap = uiCapHeight(font, key);
+    // DejaVu Sans has no cap-height metric: 70% of the size, truncated in 1/64 pixel.
+    EXPECT_FLOAT_EQ(uiCapHeight(font, key), 14);
     const CalyvaneMetrics metrics = uiMetrics(font, key);
-    EXPECT_FLOAT_EQ(metrics.ascent, (cap + 20) / 2);
-    EXPECT_FLOAT_EQ(metrics.ascent + metrics.descent, 20);
+    EXPECT_FLOAT_EQ(metrics.ascent, 17);
+    EXPECT_FLOAT_EQ(metrics.descent, 3);
     EXPECT_FLOAT_EQ(metrics.unused, 5);
 }
 
