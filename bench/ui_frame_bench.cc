@@ -89,6 +89,9 @@ void addText(korvel::UiContext& context, float x, float y, const std::string& te
 }
 
 // 1,000 texts in 250 tiles of four lines, each tile a box in a clip group.
+// The time of the last frame's buildMesh, to tell the mesh from the drawing calls.
+double lastMeshMillis = 0;
+
 std::size_t frame(korvel::UiContext& context, ryx::Painter& painter, const std::vector<std::string>& texts) {
     context.beginFrame(1920, 1080, 10, 10, false);
     for (int tile = 0; tile < 250; ++tile) {
@@ -102,7 +105,10 @@ std::size_t frame(korvel::UiContext& context, ryx::Painter& painter, const std::
                     kSizes[i % 3]);
         }
     }
-    return context.buildMesh().vertices.size();
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t vertices = context.buildMesh().vertices.size();
+    lastMeshMillis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return vertices;
 }
 
 struct FloorFonts {
@@ -175,7 +181,7 @@ int main(int argc, char** argv) {
     floorFonts.buffer = hb_buffer_create();
     frame(context, painter, texts);  // warms the atlas
     floor(floorFonts, texts);
-    std::vector<double> frames, floors, measures;
+    std::vector<double> frames, floors, measures, meshes;
     long frameAllocations = 0;
     unsigned glyphs = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -183,6 +189,7 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         frame(context, painter, texts);
         frames.push_back(millis(Clock::now() - start));
+        meshes.push_back(lastMeshMillis);
         frameAllocations = std::max(frameAllocations, allocations.load() - before);
         start = Clock::now();
         glyphs = floor(floorFonts, texts);
@@ -194,12 +201,14 @@ int main(int argc, char** argv) {
     const Summary f = summarise(frames);
     const Summary h = summarise(floors);
     const Summary m = summarise(measures);
+    const Summary b = summarise(meshes);
     std::vector<double> above;
     for (std::size_t i = 0; i < frames.size(); ++i) above.push_back(frames[i] - floors[i]);
     const Summary a = summarise(above);
     std::printf("frame to mesh        median %.3f ms  (p10 %.3f, p90 %.3f)\n", f.median, f.low, f.high);
     std::printf("HarfBuzz floor       median %.3f ms  (p10 %.3f, p90 %.3f)\n", h.median, h.low, h.high);
     std::printf("above the floor      median %.3f ms  (p10 %.3f, p90 %.3f)\n", a.median, a.low, a.high);
+    std::printf("  of which buildMesh median %.3f ms  (p10 %.3f, p90 %.3f)\n", b.median, b.low, b.high);
     std::printf("heap allocations per frame after the first: at most %ld\n", frameAllocations);
     std::printf("shaping through the context  %.1f M glyphs/s; floor %.1f M glyphs/s (%u glyphs a pass)\n",
                 glyphs / m.median / 1000, glyphs / h.median / 1000, glyphs);

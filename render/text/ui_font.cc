@@ -91,10 +91,11 @@ float uiCapHeight(hb_font_t* font, std::uint32_t key) {
 GlyphBounds glyphPixelBounds(hb_font_t* font, hb_codepoint_t glyph) {
     hb_glyph_extents_t extents{};
     if (!hb_font_get_glyph_extents(font, glyph, &extents) || extents.width == 0 || extents.height == 0) return {};
-    const auto px = [](hb_position_t value) { return static_cast<double>(value) / 64; };
-    return {static_cast<int>(std::floor(px(extents.x_bearing))), static_cast<int>(std::floor(px(-extents.y_bearing))),
-            static_cast<int>(std::ceil(px(extents.x_bearing + extents.width))),
-            static_cast<int>(std::ceil(px(-extents.y_bearing - extents.height)))};
+    // Whole pixels of 1/64 pixel values: an arithmetic shift floors, its mirror ceils.
+    const auto floorPx = [](hb_position_t value) { return static_cast<int>(value >> 6); };
+    const auto ceilPx = [](hb_position_t value) { return static_cast<int>(-(-value >> 6)); };
+    return {floorPx(extents.x_bearing), floorPx(-extents.y_bearing), ceilPx(extents.x_bearing + extents.width),
+            ceilPx(-extents.y_bearing - extents.height)};
 }
 
 }  // namespace korvel

@@ -34,12 +34,14 @@ void UiMesh::triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 }
 
 void UiMesh::quad(float x, float y, float width, float height, UiColour colour, UiTexel first, UiTexel opposite) {
-    const std::uint32_t n = vertex(x, y, first, colour);
-    vertex(x + width, y, {opposite.u, first.v}, colour);
-    vertex(x + width, y + height, opposite, colour);
-    vertex(x, y + height, {first.u, opposite.v}, colour);
-    triangle(n, n + 1, n + 2);
-    triangle(n, n + 2, n + 3);
+    const auto n = static_cast<std::uint32_t>(vertices.size());
+    const auto corner = [&](float cx, float cy, float u, float v) {
+        return UiVertex{cx, cy, 0, 0, 0, 0, u, v, colour.r, colour.g, colour.b, colour.a};
+    };
+    vertices.insert(vertices.end(), {corner(x, y, first.u, first.v), corner(x + width, y, opposite.u, first.v),
+                                     corner(x + width, y + height, opposite.u, opposite.v),
+                                     corner(x, y + height, first.u, opposite.v)});
+    indices.insert(indices.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
 }
 
 void UiMesh::roundedRect(const CalyvaneItem& box, UiTexel white) {
