@@ -188,9 +188,10 @@ int main(int argc, char** argv) {
         const long before = allocations.load();
         auto start = Clock::now();
         frame(context, painter, texts);
-        frames.push_back(millis(Clock::now() - start));
-        meshes.push_back(lastMeshMillis);
+        const Clock::duration took = Clock::now() - start;
         frameAllocations = std::max(frameAllocations, allocations.load() - before);
+        frames.push_back(millis(took));
+        meshes.push_back(lastMeshMillis);
         start = Clock::now();
         glyphs = floor(floorFonts, texts);
         floors.push_back(millis(Clock::now() - start));
