@@ -47,6 +47,7 @@ TEST_F(AssetFileTest, EmptyMissingAndWholeFiles) {
             throw;
         },
         std::runtime_error);
+    EXPECT_THROW(readAssetFile(root), std::runtime_error);  // a folder has no bytes to read
     writeText(root / "three", std::string("a\0b", 3));
     EXPECT_EQ(readAssetFile(root / "three"), (std::vector<unsigned char>{'a', 0, 'b'}));
 }
