@@ -1,5 +1,6 @@
 #include "cli/command_table.h"
 
+#include "cli/engine_program_commands.h"
 #include "cli/integration_commands.h"
 #include "cli/update_command.h"
 #include "cli/usage.h"
@@ -23,6 +24,15 @@ const HubCommand kHubCommands[] = {
          if (!arguments.empty()) throw Usage("Unknown command");
          return updateCommand(hub, std::move(arguments));
      }},
+    {"info", projectToolCommand},
+    {"validate", projectToolCommand},
+    {"build", projectToolCommand},
+    {"capture", projectToolCommand},
+    {"scenario", projectToolCommand},
+    {"source", projectToolCommand},
+    {"scene", projectToolCommand},
+    {"lsp", toolLauncherCommand},
+    {"play", toolLauncherCommand},
     {"codex", [](Hub& hub, std::string_view, Arguments arguments) { return codexCommand(hub, std::move(arguments)); }},
     {"vscode",
      [](Hub& hub, std::string_view, Arguments arguments) { return vscodeCommand(hub, std::move(arguments)); }},

@@ -55,6 +55,14 @@ public:
     // The project of a manifest or project folder, read from disk; favourite, opening time and
     // cover preference stay at their defaults.
     Project readProject(const std::filesystem::path& path) const;
+    // The project a command means (project_find.cc): of PROJECT (a manifest, a file or folder
+    // inside a project, a Hub project name), else of the nearest folder above the working folder
+    // that holds one manifest; an empty record when PROJECT is empty and none lies above. The
+    // project need not be listed, and nothing is recorded.
+    Project findProject(std::string_view project) const;
+    // The project of PROJECT (project_resolve.cc): a manifest or project folder read from disk,
+    // else the listed project of that path or of that name or folder name.
+    Project resolveProject(std::string_view project) const;
 
     // The project list from the settings in memory: the history, the editor's projects and the
     // program's own, favourites first, then the most recent.

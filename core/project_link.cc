@@ -186,6 +186,10 @@ void validateRepoUrl(std::string_view url) {
     if (!validatePathSegment(repoName(url), false)) invalidLink();
 }
 
+bool isProjectLink(std::string_view argument) {
+    return argument.starts_with("korvel-project:") || argument.starts_with("korvel:");
+}
+
 ProjectLink parseProjectLink(std::string_view link) {
     if (!korvel::isValidUtf8(link) || korvel::utf16Length(link) > 4096 || !link.starts_with(kPrefix)) invalidLink();
     std::string_view query = link.substr(kPrefix.size());

@@ -12,6 +12,10 @@ struct ProjectLink {
     std::string project;
 };
 
+// Whether a command's argument is meant as a link rather than a path or name: it begins with
+// "korvel-project:" or "korvel:", case as written.
+bool isProjectLink(std::string_view argument);
+
 // Parses a "korvel-project://open?" link; refusals are std::invalid_argument.
 ProjectLink parseProjectLink(std::string_view link);
 

@@ -2,7 +2,8 @@
 // for the hub's own KorvelHub and KorvelMcp. Tests copy it into a folder under the program's
 // name; a "fake-engine.json" beside it says, per program name, what a run does: {"log": PATH,
 // NAME: {"exit": N, "sleepMs": N, "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT},
-// "createProject": true, "signal": N, "echoInput": true, "cloud": {"revision": N, "newId": ID},
+// "createProject": true, "signal": N, "echoInput": true, "terminal": true,
+// "cloud": {"revision": N, "newId": ID},
 // "result": TEXT}}. "result" is written into the file named after "--result", as the editor
 // answers a project link. With "cloud" the editor acts on its Cloud command lines as the real one
 // would on disk: a checkout writes a project and its marker (of the revision asked for, else
@@ -10,8 +11,9 @@
 // disconnecting removes it.
 // Every run appends one JSON line {"program", "args", "cwd"} to the log (by default
 // fake-engine.log beside the program); with echoInput the run first reads its whole input,
-// writes it to its output and logs it as "input". KorvelWorkspace run with --stdio or --catalog
-// speaks the workspace backend protocol instead (workspace_backend.cc).
+// writes it to its output and logs it as "input"; with "terminal": true it logs what it shares of
+// a terminal as "terminal" (tools/fake_engine/terminal_state.h). KorvelWorkspace run with --stdio
+// or --catalog speaks the workspace backend protocol instead (workspace_backend.cc).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "tools/fake_engine/terminal_state.h"
 #include "tools/fake_engine/workspace_backend.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
     korvel::Json behaviour = config.contains(program) ? config.at(program) : korvel::Json();
     korvel::Json record{{"program", program}, {"cwd", fs::current_path().string()}, {"args", korvel::Json::Array{}}};
     for (int i = 1; i < argc; ++i) record.member("args").push(korvel::Json(std::string(argv[i])));
+    if (behaviour.getBool("terminal", false)) record.member("terminal") = terminalState();
     if (behaviour.getBool("echoInput", false)) {
         const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
         std::cout << input << std::flush;
