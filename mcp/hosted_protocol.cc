@@ -32,7 +32,7 @@ HostedMessage LauncherChannel::exchange(const HostedMessage& message) {
 }
 
 std::string LauncherChannel::readLine() {
-    std::optional<std::string> line = reader_.next();
+    std::optional<std::string> line = nextLine();
     if (!line) disconnected();
     return std::move(*line);
 }

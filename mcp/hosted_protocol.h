@@ -2,6 +2,7 @@
 // frame of up to 128 MiB, and the strictly alternating host requests sent over it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ public:
     HostedMessage read();
     // One host request: the message out, its reply in.
     HostedMessage exchange(const HostedMessage& message);
+    // The next line as it came; nothing at the end of input.
+    std::optional<std::string> nextLine() { return reader_.next(); }
 
 private:
     std::string readLine();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/utf8.h"
+#include "mcp/hosted_protocol.h"
 #include "mcp/line_reader.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -59,8 +60,11 @@ int run(int argc, char** argv) {
     // The streams buffer on their own, and reading a line does not flush the output.
     std::ios::sync_with_stdio(false);
     std::cin.tie(nullptr);
-    if (options.hosted) throw std::runtime_error("Hosted mode is not available in this build.");
-
+    if (options.hosted) {
+        Session session(options, &standardLauncherChannel());
+        session.runHosted();
+        return 0;
+    }
     Session session(options, nullptr);
     session.start();
     LineReader input(0, kAgentLineLimit, LineReader::LastLine::Kept);

@@ -37,6 +37,13 @@ public:
     // failures are thrown.
     void start();
 
+    // Serves the host's lifecycle messages until it closes the input between messages.
+    void runHosted();
+    // The session state a newer server takes over; changes nothing.
+    korvel::Json snapshot() const;
+    // Takes over the session of a snapshot made with the same options; asks nothing of the host.
+    void restore(const korvel::Json& state);
+
     // The lines that answer one input line: the response, if any, then the due list-changed
     // notifications. Never throws for the line's content.
     std::vector<std::string> processLine(std::string_view line);
