@@ -23,4 +23,10 @@ trap 'rm -rf "$corpus" "$avatar_corpus"' EXIT
 cp tests/fuzz/avatar-corpus/* "$avatar_corpus"/
 build-fuzz/tests/fuzz/avatar_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-300000}" -max_len=4096 -malloc_limit_mb=64 \
   -print_final_stats=1 "$avatar_corpus"
+# Theme files: no text may crash the reader, and what it accepts stays within the ranges.
+theme_corpus=$(mktemp -d)
+trap 'rm -rf "$corpus" "$avatar_corpus" "$theme_corpus"' EXIT
+cp tests/fuzz/theme-corpus/* "$theme_corpus"/
+build-fuzz/tests/fuzz/theme_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-500000}" -max_len=2048 \
+  -print_final_stats=1 "$theme_corpus"
 echo "All tests passed."

@@ -60,9 +60,6 @@ public:
     // that holds one manifest; an empty record when PROJECT is empty and none lies above. The
     // project need not be listed, and nothing is recorded.
     Project findProject(std::string_view project) const;
-    // The project of PROJECT (project_resolve.cc): a manifest or project folder read from disk,
-    // else the listed project of that path or of that name or folder name.
-    Project resolveProject(std::string_view project) const;
 
     // The project list from the settings in memory: the history, the editor's projects and the
     // program's own, favourites first, then the most recent.
@@ -80,6 +77,13 @@ public:
     void preferProjectCover(const std::filesystem::path& path, bool prefer);
     // Hides the project from the list; it need not exist.
     void forget(const std::filesystem::path& path);
+
+    // Project arguments (project_resolve.cc)
+
+    // The project a user's argument names: an existing manifest or project folder, read from
+    // disk, else the list's entry whose manifest path it is, else the one entry whose name or
+    // folder name it is, ignoring case.
+    Project resolveProject(std::string_view argument) const;
 
     // Engine pins of projects (project_pins.cc)
 

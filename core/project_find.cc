@@ -6,6 +6,7 @@
 #include "core/ascii.h"
 #include "core/hub.h"
 #include "core/normalize_path.h"
+#include "core/project_link.h"
 #include "core/text.h"
 
 namespace hub {
@@ -44,14 +45,10 @@ std::optional<fs::path> manifestIn(const fs::path& folder) {
     return found;
 }
 
-bool isProjectLinkText(std::string_view text) {
-    return text.starts_with("korvel-project:") || text.starts_with("korvel:");
-}
-
 }  // namespace
 
 Project Hub::findProject(std::string_view project) const {
-    if (isProjectLinkText(project)) throw std::runtime_error("Use a local project path or a Hub project name");
+    if (isProjectLink(project)) throw std::runtime_error("Use a local project path or a Hub project name");
     const fs::path start = project.empty() ? fs::current_path() : normalizePath(korvel::fromUtf8(project));
     const fs::file_status status = statusOf(start);
     if (!fs::exists(status)) {

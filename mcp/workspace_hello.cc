@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "core/version.h"
 #include "mcp/backend_error.h"
+#include "mcp/tool_catalog.h"
 #include "platform/names.h"
 
 namespace hub::mcp {
@@ -17,8 +18,9 @@ bool startsWith(const std::string& text, std::string_view prefix) { return text.
 // A folder path that starts at the one root; "//" is no root of its own here.
 bool isAbsoluteFolder(const std::string& text) { return startsWith(text, "/") && !startsWith(text, "//"); }
 
+// The hub's own names, Cloud tools among them, are never the backend's.
 bool isReservedName(const std::string& name) {
-    return name.empty() || startsWith(name, "hub_") || startsWith(name, "workspace_");
+    return name.empty() || startsWith(name, "hub_") || startsWith(name, "workspace_") || isHubTool(name);
 }
 
 }  // namespace

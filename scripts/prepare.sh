@@ -10,6 +10,7 @@ KORVEL_PACKAGES=(
   libsecret-1-dev gnome-keyring dbus libglib2.0-bin
   libharfbuzz-dev libglfw3-dev libvulkan-dev libvulkan-volk-dev vulkan-validationlayers
   glslc spirv-tools xvfb xauth fonts-dejavu-core fonts-symbola fonts-inter fonts-inter-variable
+  libxrandr-dev  # the X11 headers GLFW's native-handle header includes
 )
 
 korvel_install_missing() {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,31 +61,43 @@ protected:
     // Runs korvel in `cwd` (default: root) with the environment of this test.
     KorvelRun run(const std::vector<std::string>& arguments, const std::string& input = {},
                   std::filesystem::path cwd = {}) const {
+        writeText(root / "run.in", input);
+        return start(arguments, cwd.empty() ? root : cwd, true);
+    }
+
+    // Runs korvel in root with standard input and standard error as this process has them (say,
+    // a terminal the test put there); only standard output is collected.
+    KorvelRun runOnConsole(const std::vector<std::string>& arguments) const { return start(arguments, root, false); }
+
+    std::filesystem::path program;
+    std::filesystem::path storage;
+
+private:
+    KorvelRun start(const std::vector<std::string>& arguments, const std::filesystem::path& cwd,
+                    bool ownInputAndErrors) const {
         const std::filesystem::path in = root / "run.in", out = root / "run.out", err = root / "run.err";
-        writeText(in, input);
-        if (cwd.empty()) cwd = root;
         std::vector<std::string> argv{(program / "korvel").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> pointers;
         for (std::string& argument : argv) pointers.push_back(argument.data());
         pointers.push_back(nullptr);
+        std::fflush(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
-            const int streams[] = {::open(in.c_str(), O_RDONLY),
-                                   ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
-                                   ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
-            for (int i = 0; i < 3; ++i) ::dup2(streams[i], i);
+            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            if (ownInputAndErrors) {
+                ::dup2(::open(in.c_str(), O_RDONLY), 0);
+                ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            }
             if (::chdir(cwd.c_str()) != 0) ::_exit(126);
             ::execv(pointers[0], pointers.data());
             ::_exit(127);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readText(out), readText(err)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readText(out),
+                ownInputAndErrors ? readText(err) : std::string()};
     }
-
-    std::filesystem::path program;
-    std::filesystem::path storage;
 };
 
 }  // namespace korvel::testing

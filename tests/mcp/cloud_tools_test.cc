@@ -192,12 +192,13 @@ TEST_F(CloudTools, ALinkIsOpenedOnlyWhenTheUserAnswersInADialog) {
     const Json cancelled = failure("Opening the project link was cancelled", "cancelled");
     // Standard input is the agent's channel: whatever happens, nothing of it is read.
     PipedInput input;
+    korvel::testing::FakeZenity zenity(root / "zenity");
     // No display: there is no way to ask, which counts as a refusal.
     ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(call("hub_open", Json{{"project", link}}), cancelled);
+    EXPECT_TRUE(zenity.runs().empty());
     EXPECT_EQ(input.unread(), 4);
-    korvel::testing::FakeZenity zenity(root / "zenity");
+    ::setenv("DISPLAY", ":77", 1);
     zenity.answer(1);
     EXPECT_EQ(call("hub_open", Json{{"project", link}}), cancelled);
     EXPECT_EQ(zenity.runs().size(), 1u);

@@ -60,6 +60,7 @@ TEST(ValidateCatalogTest, BadHellosRaiseTheirKind) {
         {"repeated name", withTools(Json::Array{tool("scene_read"), tool("scene_read")}), catalog, catalogKind},
         {"hub tool", withTools(Json::Array{tool("hub_projects")}), catalog, catalogKind},
         {"hub_ prefix", withTools(Json::Array{tool("hub_anything")}), catalog, catalogKind},
+        {"cloud tool", withTools(Json::Array{tool("cloud_pull")}), catalog, catalogKind},
         {"workspace_ prefix", withTools(Json::Array{tool("workspace_extra")}), catalog, catalogKind},
         {"empty name", withTools(Json::Array{tool("")}), catalog, catalogKind},
         {"annotations array", withTools(Json::Array{annotationsArray}), catalog, catalogKind},
