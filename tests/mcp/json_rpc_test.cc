@@ -85,7 +85,11 @@ TEST_F(JsonRpcTest, EachLineGetsItsExactAnswer) {
           std::string(kServerInfo) + R"(},"cacheScope":"private","capabilities":)" + kCapabilities +
           R"(,"instructions":")" + kInstructions + R"(","resultType":"complete","serverInfo":)" + kServerInfo +
           R"(,"supportedVersions":)" + kSupported + R"(,"ttlMs":0}})"}},
-        // A stateless request initializes nothing.
+        {R"({"jsonrpc":"2.0","id":30,"method":"initialize","params":{"protocolVersion":"2025-06-18",)" + kMeta + "}}",
+         {R"({"id":30,"jsonrpc":"2.0","result":{"_meta":{"io.modelcontextprotocol/serverInfo":)" +
+          std::string(kServerInfo) + R"(},"capabilities":)" + kCapabilities + R"(,"instructions":")" + kInstructions +
+          R"(","protocolVersion":"2025-06-18","resultType":"complete","serverInfo":)" + kServerInfo + "}}"}},
+        // A stateless request, initialize too, initializes nothing.
         {R"({"jsonrpc":"2.0","id":18,"method":"resources/templates/list"})",
          {error("18", -32600, "Initialize the session first")}},
         {R"({"jsonrpc":"2.0","id":19,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})",

@@ -80,8 +80,12 @@ protected:
 TEST_F(WorkspaceSessionTest, TheDefaultEngineCatalogIsListedWithoutStartingASession) {
     const McpRun run =
         serve({}, initializeLine() + "\n" + methodLine(1, "tools/list") + "\n" + methodLine(2, "resources/list") +
-                      "\n" + callLine(3, "scene_read") + "\n" + methodLine(4, "tools/list") + "\n");
-    ASSERT_EQ(run.lines.size(), 5u) << run.errors;
+                      "\n" + callLine(3, "scene_read") + "\n" + methodLine(4, "tools/list") + "\n" +
+                      methodLine(5, "resources/read", {{"uri", "korvel://workspace/project_info"}}) + "\n");
+    ASSERT_EQ(run.lines.size(), 6u) << run.errors;
+    EXPECT_EQ(
+        run.lines[5],
+        R"({"error":{"code":-32602,"message":"Select a project with workspace_connect first"},"id":5,"jsonrpc":"2.0"})");
     EXPECT_EQ(toolNames(Json::parse(run.lines[1])),
               withHubTools({"project_info", "scene_read", "scenario", "capture", "count", "boom"}));
     EXPECT_EQ(Json::parse(run.lines[1]).at("result").at("tools").asArray().back(), tool("boom", false));
