@@ -61,10 +61,6 @@ public:
     korvel::Json callTool(const korvel::Json& definition, const korvel::Json& arguments);
     korvel::Json workspaceTool(const korvel::Json& definition, const korvel::Json& arguments);
 
-    bool guest() const noexcept { return guest_; }
-    const korvel::Json& tools() const noexcept { return tools_; }
-    const korvel::Json& resources() const noexcept { return resources_; }
-
 private:
     korvel::Json dispatch(const std::string& method, const korvel::Json& params, bool stateless);
     korvel::Json callToolOrThrow(const korvel::Json& definition, const korvel::Json& arguments, bool& isError);
