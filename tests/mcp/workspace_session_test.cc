@@ -182,6 +182,25 @@ TEST_F(WorkspaceSessionTest, ListsThatTheAgentFetchedAnnounceTheirChanges) {
     EXPECT_EQ(Json::parse(server->readLine()).at("id"), Json(7));
 }
 
+TEST_F(WorkspaceSessionTest, ANewDefaultEngineIsCatalogedAtTheNextList) {
+    const std::filesystem::path newer =
+        addEngine("2.0.0", Json{{"hello", hello("2.0.0", {tool("scene_read", true), tool("changes", true)})}});
+    const std::unique_ptr<McpChild> server = start();
+    server->exchange(initializeLine());
+    server->exchange(methodLine(1, "tools/list"));
+    server->exchange(methodLine(2, "resources/list"));
+    makeHub(storage).setDefault(newer);
+    const std::vector<std::string> listed = server->exchange(methodLine(3, "tools/list"), 2);
+    EXPECT_EQ(toolNames(Json::parse(listed[0])), withHubTools({"scene_read", "changes"}));
+    EXPECT_EQ(listed[1], R"({"jsonrpc":"2.0","method":"notifications/resources/list_changed"})");
+    server->send(methodLine(4, "resources/list"));
+    server->send(methodLine(5, "ping"));
+    EXPECT_EQ(Json::parse(server->readLine()).at("result"),
+              (Json{{"resources", Json::Array{resourceEntry("scene_read"), resourceEntry("changes")}}}));
+    EXPECT_EQ(Json::parse(server->readLine()).at("id"), Json(5)) << "the resources were sent, so nothing is due";
+    EXPECT_EQ(runsWith("--catalog"), 2u);
+}
+
 TEST_F(WorkspaceSessionTest, AChangedPinIsAMismatchOrAMissingVersion) {
     addEngine("2.0.0", engineScript("2.0.0"));
     writeText(root / "Orbit" / "KorvelVersion.txt", "2.0.0\n");
