@@ -52,7 +52,8 @@ void UiMesh::roundedRect(const CalyvaneItem& box, UiTexel white) {
     if (!std::isfinite(w) || !std::isfinite(h)) return;
     const UiColour colour = uiColour(box.box.colour);
     const float r = std::min(std::min(w, h) / 2, box.box.radii[0]);
-    if (r <= 0.5f) {
+    // A NaN radius would otherwise lose to the half size in std::min and round the box fully.
+    if (r <= 0.5f || std::isnan(box.box.radii[0])) {
         quad(rect.x0, rect.y0, w, h, colour, white, white);
         return;
     }

@@ -156,9 +156,14 @@ TEST(UiMeshTest, RoundedBoxesOfExtremeSizes) {
         std::size_t vertices;
     } cases[] = {
         // 2 * sqrt(5e29) is far past what an int holds; the corners still get the 32-segment cap.
-        {"huge box", {0, 0, 1e30f, 1e30f}, 1e30f, 1 + 4 * 33 * 2}, {"NaN corner", {nan, 0, 10, 10}, 3, 0},
-        {"NaN size, square corners", {0, 0, 10, nan}, 0, 0},       {"infinite width", {0, 0, inf, 10}, 3, 0},
+        {"huge box", {0, 0, 1e30f, 1e30f}, 1e30f, 1 + 4 * 33 * 2},
+        {"NaN corner", {nan, 0, 10, 10}, 3, 0},
+        {"NaN size, square corners", {0, 0, 10, nan}, 0, 0},
+        {"infinite width", {0, 0, inf, 10}, 3, 0},
         {"infinite left edge", {-inf, 0, 10, 10}, 0, 0},
+        // A radius that is no number gives square corners, not the roundest box.
+        {"NaN radius", {10, 20, 110, 60}, nan, 4},
+        {"infinite radius", {10, 20, 110, 60}, inf, 1 + 4 * 10 * 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
