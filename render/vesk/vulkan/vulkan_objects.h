@@ -1,0 +1,136 @@
+// The Vulkan backend's instance and device objects and the records of their pools.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "render/vesk/handle_pool.h"
+#include "render/vesk/linear_allocator.h"
+#include "render/vesk/memory_allocator.h"
+#include "render/vesk/vesk_ops.h"
+#include "render/vesk/vulkan/device_memory.h"
+#include "render/vesk/vulkan/queue_families.h"
+#include "render/vesk/vulkan/vulkan_api.h"
+
+namespace vesk::vulkan {
+
+struct Instance : VeskInstance {
+    VeskMessageCallback callback = nullptr;
+    void* userData = nullptr;
+    VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+    uint32_t memoryBlockSize = 0;
+    uint32_t maxAllocationsPerBlock = 0;
+    uint32_t maxMemoryBlocks = 0;
+    uint32_t flags = 0;
+    VkInstance instance = VK_NULL_HANDLE;
+    TypedPool<VkSurfaceKHR> surfaces;
+};
+
+struct QueueRecord {
+    VkQueue queue;
+    uint32_t family;
+};
+
+struct BufferRecord {
+    VkBuffer buffer;
+    uint32_t mapCount;
+    VeskAllocation allocation;
+    VkDeviceAddress address;
+    uint32_t usage;
+    uint64_t size;
+};
+
+struct TextureRecord {
+    VkImage image;
+    uint32_t width, height, depth, mipLevels, arrayLayers;
+    VeskAllocation allocation;
+    VkImageType imageType;
+    VkImageAspectFlags aspect;
+    uint32_t usage;
+    uint32_t format;
+    bool swapchainImage;
+};
+
+struct TextureViewRecord {
+    VkImageView view;
+    VkImage image;
+    uint32_t width, height, layers;
+    VkImageAspectFlags aspect;
+    uint32_t format;
+    bool swapchainImage;
+};
+
+struct CommandBufferRecord {
+    VkCommandBuffer buffer;
+    VeskHandle pipelineLayout;
+    VkDeviceAddress shaderBindingTable[3];
+    uint32_t passState;  // 0 none, 1 graphics, 2 compute, 3 ray tracing, 4 copy, 5 acceleration structures
+    VeskHandle allocator;
+};
+
+struct CommandAllocatorRecord {
+    VkCommandPool pool;
+};
+
+struct Device : VeskDevice {
+    Instance* instance = nullptr;
+    VolkDeviceTable vk{};
+    VkPhysicalDevice physical = VK_NULL_HANDLE;
+    VkDevice device = VK_NULL_HANDLE;
+    bool lost = false;
+    bool accelerationStructures = false;
+    VkPhysicalDeviceRayTracingPipelinePropertiesKHR rayTracingProperties{};
+    VkPhysicalDeviceDescriptorBufferPropertiesEXT descriptorBufferProperties{};
+    uint64_t largestDescriptorSize = 0;
+    uint64_t copyOffsetAlignment = 1;
+    uint64_t copyRowPitchAlignment = 1;
+    VkPipelineStageFlags availableStages = 0;
+    uint32_t maxPushUniformBuffers = 0;
+    uint32_t maxPushStorageBuffers = 0;
+    uint32_t maxPushDescriptors = 0;
+    QueueFamilies families;
+    std::array<std::vector<VeskHandle>, VESK_DEVICE_ENGINE_TYPE_COUNT> queueHandles;
+    LinearAllocator scratch;
+    DeviceMemory memoryApi;
+    MemoryAllocator memory;
+    TypedPool<QueueRecord> queues;
+    TypedPool<BufferRecord> buffers;
+    TypedPool<TextureRecord> textures;
+    TypedPool<TextureViewRecord> textureViews;
+    TypedPool<VkSemaphore> semaphores;
+    TypedPool<CommandAllocatorRecord> commandAllocators;
+    TypedPool<CommandBufferRecord> commandBuffers;
+};
+
+// The allocator request for a resource's memory requirements and dedicated-allocation hints.
+inline VeskMemoryRequest memoryRequest(const VkMemoryRequirements2& requirements,
+                                       const VkMemoryDedicatedRequirements& dedicated, uint32_t kind, uint32_t mode,
+                                       uint32_t required, uint32_t preferred, uint32_t avoided) {
+    VeskMemoryRequest request{};
+    request.size = requirements.memoryRequirements.size;
+    request.alignment = requirements.memoryRequirements.alignment;
+    request.memoryTypeBits = requirements.memoryRequirements.memoryTypeBits;
+    request.requiredFlags = required;
+    request.preferredFlags = preferred;
+    request.avoidedFlags = avoided;
+    request.kind = kind;
+    request.mode = mode;
+    request.prefersDedicated = dedicated.prefersDedicatedAllocation ? 1 : 0;
+    request.requiresDedicated = dedicated.requiresDedicatedAllocation ? 1 : 0;
+    return request;
+}
+
+// Puts a new object's record into its pool and writes its handle; when the pool cannot grow the
+// object is undone and 11 returned.
+template <class T, class Undo>
+VeskResult keepRecord(TypedPool<T>& pool, const T& record, VeskHandle* out, Undo&& undo) {
+    const uint32_t handle = pool.insert(record);
+    if (handle == 0) {
+        undo();
+        return VESK_ERROR_OUT_OF_MEMORY;
+    }
+    *out = handle;
+    return VESK_SUCCESS;
+}
+
+}  // namespace vesk::vulkan
