@@ -29,4 +29,10 @@ trap 'rm -rf "$corpus" "$avatar_corpus" "$theme_corpus"' EXIT
 cp tests/fuzz/theme-corpus/* "$theme_corpus"/
 build-fuzz/tests/fuzz/theme_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-500000}" -max_len=2048 \
   -print_final_stats=1 "$theme_corpus"
+# Pictures from outside: the image decoder under its budget.
+image_corpus=$(mktemp -d)
+trap 'rm -rf "$corpus" "$avatar_corpus" "$theme_corpus" "$image_corpus"' EXIT
+cp tests/fuzz/image-corpus/* "$image_corpus"/
+build-fuzz/tests/fuzz/image_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-300000}" -max_len=4096 -malloc_limit_mb=64 \
+  -print_final_stats=1 "$image_corpus"
 echo "All tests passed."

@@ -1,5 +1,6 @@
 #include "cli/command_table.h"
 
+#include "cli/cloud_commands.h"
 #include "cli/engine_commands.h"
 #include "cli/engine_program_commands.h"
 #include "cli/integration_commands.h"
@@ -28,6 +29,7 @@ int withoutWord(Hub& hub, std::string_view, Arguments arguments) {
 const HubCommand kHubCommands[] = {
     {"projects", projectsOrInstallsCommand},
     {"installs", projectsOrInstallsCommand},
+    {"cloud", withoutWord<cloudCommand>},
     {"open", withoutWord<openCommand>},
     {"new", withoutWord<newCommand>},
     {"clone", withoutWord<cloneCommand>},

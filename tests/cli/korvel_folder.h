@@ -62,20 +62,27 @@ protected:
     KorvelRun run(const std::vector<std::string>& arguments, const std::string& input = {},
                   std::filesystem::path cwd = {}) const {
         writeText(root / "run.in", input);
-        return start(arguments, cwd.empty() ? root : cwd, true);
+        return start(arguments, cwd.empty() ? root : cwd, root / "run.in");
+    }
+
+    // Runs korvel in root with standard input read from the file (or device) `in`.
+    KorvelRun runFrom(const std::filesystem::path& in, const std::vector<std::string>& arguments) const {
+        return start(arguments, root, in);
     }
 
     // Runs korvel in root with standard input and standard error as this process has them (say,
     // a terminal the test put there); only standard output is collected.
-    KorvelRun runOnConsole(const std::vector<std::string>& arguments) const { return start(arguments, root, false); }
+    KorvelRun runOnConsole(const std::vector<std::string>& arguments) const { return start(arguments, root, {}); }
 
     std::filesystem::path program;
     std::filesystem::path storage;
 
 private:
+    // Without `in`, standard input and standard error are this process's own.
     KorvelRun start(const std::vector<std::string>& arguments, const std::filesystem::path& cwd,
-                    bool ownInputAndErrors) const {
-        const std::filesystem::path in = root / "run.in", out = root / "run.out", err = root / "run.err";
+                    const std::filesystem::path& in) const {
+        const bool ownInputAndErrors = !in.empty();
+        const std::filesystem::path out = root / "run.out", err = root / "run.err";
         std::vector<std::string> argv{(program / "korvel").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> pointers;
