@@ -20,34 +20,19 @@
 
 #include "bench/engine_package.h"
 #include "bench/openssl_dgst.h"
+#include "bench/spread.h"
 #include "bench/timed_child.h"
 #include "runtimes/release_catalog.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using korvel::bench::loadAverage;
+using korvel::bench::Spread;
+using korvel::bench::spreadOf;
 
 constexpr double kGoal = 0.45;
 constexpr long kMemoryGoalKiB = 64 * 1024;
-
-struct Spread {
-    double median;
-    double low;
-    double high;
-};
-
-Spread spreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
-}
-
-std::string loadAverage() {
-    std::string load;
-    std::getline(std::ifstream("/proc/loadavg"), load);
-    return load;
-}
 
 // The fixture's rounds; true when its goals are met.
 bool measure(const char* name, const fs::path& folder, int rounds,

@@ -1,5 +1,5 @@
-// What every libcurl transfer of the system shares: global set-up, close-on-exec sockets and
-// the fixed transfer rules (verification, HTTP/1.1, no redirects, .netrc or tracing).
+// What every libcurl transfer of the system shares: the library loaded on first use, global set-up, close-on-exec
+// sockets and the fixed transfer rules (verification, HTTP/1.1, no redirects, .netrc or tracing).
 #pragma once
 
 #include <curl/curl.h>
@@ -9,8 +9,30 @@
 
 namespace korvel::platform::curl {
 
-// Throws HttpError(Setup) when libcurl cannot be initialised.
-void initializeOnce();
+// libcurl's functions. The library is loaded when the first transfer is set up, not at start-up,
+// so that commands that never transfer anything start without mapping it and its dependencies.
+struct Api {
+    decltype(&curl_global_init) globalInit;
+    decltype(&curl_easy_init) easyInit;
+    decltype(&curl_easy_cleanup) easyCleanup;
+    decltype(&curl_easy_reset) easyReset;
+    decltype(&curl_easy_setopt) easySetopt;
+    decltype(&curl_easy_getinfo) easyGetinfo;
+    decltype(&curl_easy_pause) easyPause;
+    decltype(&curl_multi_init) multiInit;
+    decltype(&curl_multi_cleanup) multiCleanup;
+    decltype(&curl_multi_add_handle) multiAddHandle;
+    decltype(&curl_multi_remove_handle) multiRemoveHandle;
+    decltype(&curl_multi_perform) multiPerform;
+    decltype(&curl_multi_poll) multiPoll;
+    decltype(&curl_multi_info_read) multiInfoRead;
+    decltype(&curl_slist_append) slistAppend;
+    decltype(&curl_slist_free_all) slistFreeAll;
+};
+
+// The functions of libcurl, loaded and initialised once. Throws HttpError(Setup) when the
+// library cannot be loaded or initialised.
+const Api& api();
 
 // Applies the fixed rules to a fresh or reset handle. Throws HttpError(Setup).
 void applyTransferRules(CURL* easy, const char* protocols, const std::string& userAgent,

@@ -3,9 +3,9 @@
 #include <sys/socket.h>
 
 #include <cstdlib>
-#include <mutex>
 
 #include "platform/http.h"
+#include "platform/shared_library.h"
 
 namespace korvel::platform::curl {
 
@@ -21,20 +21,39 @@ curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
 
 template <typename Value>
 void set(CURL* easy, CURLoption option, Value value) {
-    if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
+    if (api().easySetopt(easy, option, value) != CURLE_OK) {
         throw HttpError(HttpFailure::Setup);
     }
 }
 
 }  // namespace
 
-void initializeOnce() {
-    static std::once_flag once;
-    static CURLcode result = CURLE_OK;
-    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (result != CURLE_OK) {
+const Api& api() {
+    static Api functions{};
+    static const bool ready = [] {
+        FunctionLoader loader("libcurl.so.4");
+        loader.take(functions.globalInit, "curl_global_init")
+            .take(functions.easyInit, "curl_easy_init")
+            .take(functions.easyCleanup, "curl_easy_cleanup")
+            .take(functions.easyReset, "curl_easy_reset")
+            .take(functions.easySetopt, "curl_easy_setopt")
+            .take(functions.easyGetinfo, "curl_easy_getinfo")
+            .take(functions.easyPause, "curl_easy_pause")
+            .take(functions.multiInit, "curl_multi_init")
+            .take(functions.multiCleanup, "curl_multi_cleanup")
+            .take(functions.multiAddHandle, "curl_multi_add_handle")
+            .take(functions.multiRemoveHandle, "curl_multi_remove_handle")
+            .take(functions.multiPerform, "curl_multi_perform")
+            .take(functions.multiPoll, "curl_multi_poll")
+            .take(functions.multiInfoRead, "curl_multi_info_read")
+            .take(functions.slistAppend, "curl_slist_append")
+            .take(functions.slistFreeAll, "curl_slist_free_all");
+        return loader.complete() && functions.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }();
+    if (!ready) {
         throw HttpError(HttpFailure::Setup);
     }
+    return functions;
 }
 
 void applyTransferRules(CURL* easy, const char* protocols, const std::string& userAgent,
@@ -62,7 +81,7 @@ void applyTransferRules(CURL* easy, const char* protocols, const std::string& us
 curl_slist* withoutDefaultHeaders(curl_slist*& headers) {
     // An empty value removes a header libcurl would otherwise add.
     for (const char* header : {"Accept:", "Expect:"}) {
-        curl_slist* extended = curl_slist_append(headers, header);
+        curl_slist* extended = api().slistAppend(headers, header);
         if (extended == nullptr) {
             throw HttpError(HttpFailure::Setup);
         }

@@ -32,16 +32,15 @@ struct HttpSession::Handles {
     CURL* easy = nullptr;
 
     ~Handles() {
-        if (easy != nullptr) curl_easy_cleanup(easy);
-        if (multi != nullptr) curl_multi_cleanup(multi);
+        if (easy != nullptr) curl::api().easyCleanup(easy);
+        if (multi != nullptr) curl::api().multiCleanup(multi);
     }
 };
 
 HttpSession::HttpSession(HttpSessionOptions options) : options_(std::move(options)) {
-    curl::initializeOnce();
     handles_ = std::make_unique<Handles>();
-    handles_->multi = curl_multi_init();
-    handles_->easy = curl_easy_init();
+    handles_->multi = curl::api().multiInit();
+    handles_->easy = curl::api().easyInit();
     if (handles_->multi == nullptr || handles_->easy == nullptr) {
         throw HttpError(HttpFailure::Setup);
     }
@@ -76,12 +75,12 @@ struct HttpExchange::Transfer {
     explicit Transfer(HttpSession& owner) : session(owner), multi(owner.handles_->multi), easy(owner.handles_->easy) {}
 
     ~Transfer() {
-        if (added) curl_multi_remove_handle(multi, easy);
+        if (added) curl::api().multiRemoveHandle(multi, easy);
         // libcurl copied nothing it keeps; the header lines may hold a bearer token.
         for (curl_slist* entry = headers; entry != nullptr; entry = entry->next) {
             wipe(entry->data, std::strlen(entry->data));
         }
-        curl_slist_free_all(headers);
+        curl::api().slistFreeAll(headers);
         // A sign-in reply carries a token.
         wipe(pending);
         session.busy_ = false;
@@ -93,7 +92,7 @@ struct HttpExchange::Transfer {
         transfer->lastProgress = Clock::now();
         if (line == "\r\n" || line == "\n") {
             long status = 0;
-            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+            curl::api().easyGetinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
             // An informational head (1xx) is followed by the real one.
             transfer->headDone = status >= 200;
         }
@@ -132,13 +131,13 @@ struct HttpExchange::Transfer {
 
     template <typename Value>
     void set(CURLoption option, Value value) {
-        if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
+        if (curl::api().easySetopt(easy, option, value) != CURLE_OK) {
             throw HttpError(HttpFailure::Setup);
         }
     }
 
     void configure(const HttpSessionOptions& options, const HttpExchangeRequest& request) {
-        curl_easy_reset(easy);
+        curl::api().easyReset(easy);
         cancel = request.cancel;
         const bool custom = request.timeout.count() != 0;
         // Resolving and connecting each get the request's time-out.
@@ -162,7 +161,7 @@ struct HttpExchange::Transfer {
         }
         if (request.headers != nullptr) {
             for (const std::string& line : *request.headers) {
-                curl_slist* extended = curl_slist_append(headers, line.c_str());
+                curl_slist* extended = curl::api().slistAppend(headers, line.c_str());
                 if (extended == nullptr) throw HttpError(HttpFailure::Setup);
                 headers = extended;
             }
@@ -185,11 +184,11 @@ struct HttpExchange::Transfer {
                 throw HttpError(HttpFailure::Cancelled);
             }
             int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            if (curl::api().multiPerform(multi, &running) != CURLM_OK) {
                 throw HttpError(failure);
             }
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            while (CURLMsg* message = curl::api().multiInfoRead(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE) {
                     finished = true;
                     result = message->data.result;
@@ -202,7 +201,7 @@ struct HttpExchange::Transfer {
             if (Clock::now() - lastProgress > (connected ? idleLimit : connectLimit + idleLimit)) {
                 return false;
             }
-            if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+            if (curl::api().multiPoll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
                 throw HttpError(failure);
             }
         }
@@ -212,7 +211,7 @@ struct HttpExchange::Transfer {
     void noteConnection() {
         if (connected) return;
         curl_off_t pretransfer = 0;
-        if (curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK && pretransfer > 0) {
+        if (curl::api().easyGetinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) == CURLE_OK && pretransfer > 0) {
             connected = true;
             lastProgress = Clock::now();
         }
@@ -221,7 +220,7 @@ struct HttpExchange::Transfer {
     void resume() {
         sendPaused = false;
         receivePaused = false;
-        if (curl_easy_pause(easy, CURLPAUSE_CONT) != CURLE_OK) {
+        if (curl::api().easyPause(easy, CURLPAUSE_CONT) != CURLE_OK) {
             throw HttpError(HttpFailure::Body);
         }
     }
@@ -235,7 +234,7 @@ HttpExchange::HttpExchange(HttpSession& session, const HttpExchangeRequest& requ
     session.busy_ = true;
     Transfer& state = *transfer_;
     state.configure(session.options_, request);
-    if (curl_multi_add_handle(state.multi, state.easy) != CURLM_OK) {
+    if (curl::api().multiAddHandle(state.multi, state.easy) != CURLM_OK) {
         throw HttpError(HttpFailure::Setup);
     }
     state.added = true;
@@ -282,7 +281,7 @@ long HttpExchange::receive() {
         throw HttpError(HttpFailure::Response);
     }
     long status = 0;
-    curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl::api().easyGetinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
     return status;
 }
 

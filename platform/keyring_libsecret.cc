@@ -5,9 +5,46 @@
 
 #include <memory>
 
+#include "platform/shared_library.h"
+
 namespace korvel::platform {
 
 namespace {
+
+// The functions of libsecret and of the GLib it stands on, loaded when the keyring is first
+// used rather than at start-up.
+struct Functions {
+    decltype(&secret_password_lookup_sync) lookup;
+    decltype(&secret_password_search_sync) search;
+    decltype(&secret_password_store_sync) store;
+    decltype(&secret_password_clear_sync) clear;
+    decltype(&secret_password_free) passwordFree;
+    decltype(&g_error_free) errorFree;
+    decltype(&g_list_free_full) listFreeFull;
+    decltype(&g_object_unref) objectUnref;
+    decltype(&g_io_error_quark) ioErrorQuark;
+    decltype(&g_dbus_error_quark) dbusErrorQuark;
+};
+
+// Null when the library or one of its functions is missing: then no Secret Service is reachable.
+const Functions* secretLibrary() {
+    static Functions functions{};
+    static const bool found = [] {
+        FunctionLoader loader("libsecret-1.so.0");
+        loader.take(functions.lookup, "secret_password_lookup_sync")
+            .take(functions.search, "secret_password_search_sync")
+            .take(functions.store, "secret_password_store_sync")
+            .take(functions.clear, "secret_password_clear_sync")
+            .take(functions.passwordFree, "secret_password_free")
+            .take(functions.errorFree, "g_error_free")
+            .take(functions.listFreeFull, "g_list_free_full")
+            .take(functions.objectUnref, "g_object_unref")
+            .take(functions.ioErrorQuark, "g_io_error_quark")
+            .take(functions.dbusErrorQuark, "g_dbus_error_quark");
+        return loader.complete();
+    }();
+    return found ? &functions : nullptr;
+}
 
 class KeyringCategory : public std::error_category {
 public:
@@ -24,14 +61,14 @@ public:
 };
 
 struct ErrorFree {
-    void operator()(GError* error) const noexcept { g_error_free(error); }
+    void operator()(GError* error) const noexcept { secretLibrary()->errorFree(error); }
 };
 using ErrorOwner = std::unique_ptr<GError, ErrorFree>;
 
 struct PasswordFree {
     void operator()(gchar* password) const noexcept {
         ::explicit_bzero(password, ::strlen(password));
-        secret_password_free(password);
+        secretLibrary()->passwordFree(password);
     }
 };
 using PasswordOwner = std::unique_ptr<gchar, PasswordFree>;
@@ -46,10 +83,10 @@ SecretSchema schemaOf(const KeyringItem& item) {
 
 // A bus that cannot be reached, or one on which no Secret Service runs or can be started.
 bool unreachable(const GError& error) {
-    if (error.domain == G_IO_ERROR) {
+    if (error.domain == secretLibrary()->ioErrorQuark()) {
         return error.code != G_IO_ERROR_TIMED_OUT && error.code != G_IO_ERROR_CANCELLED;
     }
-    if (error.domain == G_DBUS_ERROR) {
+    if (error.domain == secretLibrary()->dbusErrorQuark()) {
         switch (error.code) {
             case G_DBUS_ERROR_SERVICE_UNKNOWN:
             case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
@@ -84,10 +121,14 @@ std::error_code make_error_code(KeyringFailure failure) noexcept {
 }
 
 std::optional<std::string> readSecret(const KeyringItem& item, std::error_code& error) {
+    const Functions* functions = secretLibrary();
+    if (functions == nullptr) {
+        error = make_error_code(KeyringFailure::Unreachable);
+        return std::nullopt;
+    }
     const SecretSchema schema = schemaOf(item);
     GError* raw = nullptr;
-    PasswordOwner password(
-        secret_password_lookup_sync(&schema, nullptr, &raw, item.attribute, item.value.c_str(), nullptr));
+    PasswordOwner password(functions->lookup(&schema, nullptr, &raw, item.attribute, item.value.c_str(), nullptr));
     const ErrorOwner failure(raw);
     if (failure) {
         error = failureOf(failure);
@@ -98,11 +139,11 @@ std::optional<std::string> readSecret(const KeyringItem& item, std::error_code& 
         return std::string(password.get());
     }
     // A locked keyring answers as if there were no item; one that is there but locked is a refusal.
-    GList* items = secret_password_search_sync(&schema, SECRET_SEARCH_ALL, nullptr, &raw, item.attribute,
-                                               item.value.c_str(), nullptr);
+    GList* items =
+        functions->search(&schema, SECRET_SEARCH_ALL, nullptr, &raw, item.attribute, item.value.c_str(), nullptr);
     const ErrorOwner searchFailure(raw);
     const bool found = items != nullptr;
-    g_list_free_full(items, g_object_unref);
+    functions->listFreeFull(items, functions->objectUnref);
     if (searchFailure) {
         error = failureOf(searchFailure);
     } else if (found) {
@@ -114,11 +155,12 @@ std::optional<std::string> readSecret(const KeyringItem& item, std::error_code& 
 }
 
 std::error_code storeSecret(const KeyringItem& item, const std::string& label, const std::string& secret) {
+    const Functions* functions = secretLibrary();
+    if (functions == nullptr) return make_error_code(KeyringFailure::Unreachable);
     const SecretSchema schema = schemaOf(item);
     GError* raw = nullptr;
-    const gboolean stored =
-        secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &raw,
-                                   item.attribute, item.value.c_str(), nullptr);
+    const gboolean stored = functions->store(&schema, SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                                             &raw, item.attribute, item.value.c_str(), nullptr);
     const ErrorOwner failure(raw);
     if (failure) return failureOf(failure);
     if (!stored) return make_error_code(KeyringFailure::Refused);
@@ -126,9 +168,11 @@ std::error_code storeSecret(const KeyringItem& item, const std::string& label, c
 }
 
 std::error_code removeSecret(const KeyringItem& item) {
+    const Functions* functions = secretLibrary();
+    if (functions == nullptr) return make_error_code(KeyringFailure::Unreachable);
     const SecretSchema schema = schemaOf(item);
     GError* raw = nullptr;
-    secret_password_clear_sync(&schema, nullptr, &raw, item.attribute, item.value.c_str(), nullptr);
+    functions->clear(&schema, nullptr, &raw, item.attribute, item.value.c_str(), nullptr);
     const ErrorOwner failure(raw);
     if (failure) return failureOf(failure);
     return {};

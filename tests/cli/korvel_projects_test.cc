@@ -67,6 +67,16 @@ TEST_F(KorvelProjects, ListLinesMarkFavouritesUnpinnedAndMissingProjects) {
     EXPECT_NE(after.output.find("  Comet | default | "), std::string::npos) << after.output;
 }
 
+TEST_F(KorvelProjects, TextLinesShowControlBytesEscapedAndJsonKeepsThem) {
+    const fs::path evil = writeProject(root / "Evil\x1B]0;owned\x07", "Evil");
+    hub::Hub(program, storage).track(evil, false);
+    const KorvelRun text = run({"projects", "list"});
+    EXPECT_EQ(text.output, "  Evil | default | " + root.string() + "/Evil\\x1B]0;owned\\x07/Game.korvelproj\n");
+    const KorvelRun json = run({"projects", "list", "--json"});
+    EXPECT_EQ(Json::parse(json.output).asArray().at(0).getString("file", ""), evil.string());
+    EXPECT_EQ(json.output.find('\x1B'), std::string::npos);
+}
+
 TEST_F(KorvelProjects, InstallLinesMarkTheDefaultAndIncompleteEngines) {
     const fs::path older = engine("1.2.0");
     const fs::path newer = engine("1.4.0");
@@ -105,6 +115,14 @@ TEST_F(KorvelProjects, ADryRunOnlyPlansTheLaunchAndTouchesNoHistory) {
               (root / "engines" / "1.5.0" / "KorvelEditor").string() + " --project " + orbit.string() + "\n");
     EXPECT_EQ(snapshotFolder(storage), before);
     EXPECT_TRUE(editorRuns(editorLog()).empty());
+
+    // A known project whose folder is gone is the list's entry, which cannot be opened.
+    hub::Hub(program, storage).track(orbit, false);
+    fs::remove_all(root / "Orbit");
+    const KorvelRun gone = run({"open", (root / "Orbit").string()});
+    EXPECT_EQ(gone.errors, "korvel: The project file is unavailable\n");
+    EXPECT_EQ(gone.exitCode, 1);
+    writeProject(root / "Orbit", "Orbit", 3, "1.4.0");
 
     const KorvelRun missing = run({"open", "Orbit", "--dry-run", "--version", "2.0.0"});
     EXPECT_EQ(missing.exitCode, 1);

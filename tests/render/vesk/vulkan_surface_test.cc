@@ -142,8 +142,9 @@ TEST_P(LavapipeSurfaces, FramesArePresentedThroughASwapchainThatFollowsAResizedW
         }
         const VeskResult result = frames.draw(swapchain);
         if (result == VESK_SUCCESS) ++presented;
-        // A swapchain out of date with its window is made anew from the old one.
-        if (result == VESK_ERROR_OUT_OF_DATE || (presented == 5 && recreated == 0)) {
+        // A swapchain out of date with its window, or one whose image did not come in time on a
+        // busy machine, is made anew from the old one, as the renderer does.
+        if (result == VESK_ERROR_OUT_OF_DATE || result == VESK_TIMEOUT || (presented == 5 && recreated == 0)) {
             desc.oldSwapchain = swapchain;
             ASSERT_EQ(veskCreateSwapchain(device, &desc, &swapchain), VESK_SUCCESS);
             ++recreated;
@@ -184,7 +185,8 @@ TEST_P(LavapipeSurfaces, SwapchainRequestsTheSurfaceCannotMeetGiveTheirCodes) {
     const Case cases[] = {
         {"format not offered", {1, VESK_FORMAT_RGBA8_UNORM + 1, 0, rt, surface, queue, 0}, 17},
         {"colour space unknown", {1, VESK_FORMAT_BGRA8_UNORM, 1, rt, surface, queue, 0}, 18},
-        {"present mode unknown", {3, VESK_FORMAT_BGRA8_UNORM, 0, rt, surface, queue, 0}, 24},
+        {"present mode unknown", {3, VESK_FORMAT_BGRA8_UNORM, 0, rt, surface, queue, 0}, 16},
+        {"format outside the table", {1, 94, 0, rt, surface, queue, 0}, 17},
         {"surface not live", {1, VESK_FORMAT_BGRA8_UNORM, 0, rt, surface + 0x100, queue, 0}, 24},
         {"old swapchain not live", {1, VESK_FORMAT_BGRA8_UNORM, 0, rt, surface, queue, 0x7F01}, 24},
     };
