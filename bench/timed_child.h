@@ -1,5 +1,6 @@
-// One child process run to its exit with standard output discarded: its wall time from the
-// spawn to the reap, and its peak resident memory as the kernel counted it.
+// One child process run to its exit with standard output discarded (and standard input read
+// from a file when one is named): its wall time from the spawn to the reap, and its peak
+// resident memory as the kernel counted it.
 #pragma once
 
 #include <fcntl.h>
@@ -23,13 +24,14 @@ struct ChildRun {
 };
 
 // The program is looked up on PATH; a child that cannot start or exits other than with 0 throws.
-inline ChildRun runTimedChild(std::vector<std::string> words) {
+inline ChildRun runTimedChild(std::vector<std::string> words, const std::string& input = {}) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!input.empty()) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);

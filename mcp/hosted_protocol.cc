@@ -3,18 +3,9 @@
 #include <stdexcept>
 
 #include "platform/files.h"
-#include "platform/handle.h"
 
 namespace hub::mcp {
 namespace {
-
-constexpr std::size_t kFrameLimit = 134217728;
-constexpr std::size_t kReadPiece = 65536;
-
-void keepOpen(int) noexcept {}
-
-// The descriptor as the file helpers take it, left open afterwards.
-korvel::platform::Handle borrowed(int descriptor) { return korvel::platform::Handle(descriptor, keepOpen); }
 
 [[noreturn]] void disconnected() { throw std::runtime_error("MCP launcher disconnected"); }
 
@@ -30,7 +21,7 @@ HostedMessage parseLauncherMessage(std::string_view line) {
 }
 
 void LauncherChannel::send(const HostedMessage& message) {
-    if (!korvel::platform::writeAll(borrowed(output_), hostedLine(message))) disconnected();
+    if (!korvel::platform::writeAll(borrowedDescriptor(output_), hostedLine(message))) disconnected();
 }
 
 HostedMessage LauncherChannel::read() { return parseLauncherMessage(readLine()); }
@@ -40,28 +31,10 @@ HostedMessage LauncherChannel::exchange(const HostedMessage& message) {
     return read();
 }
 
-// A line longer than a frame may be is kept only to its first byte past the limit, which the
-// frame reader refuses; the rest up to its newline is read and dropped, so the next line is
-// read whole.
 std::string LauncherChannel::readLine() {
-    const korvel::platform::Handle input = borrowed(input_);
-    std::string line;
-    bool cut = false;
-    char piece[kReadPiece];
-    for (;;) {
-        const std::size_t newline = pending_.find('\n');
-        const std::size_t take = newline == std::string::npos ? pending_.size() : newline;
-        if (!cut) line.append(pending_, 0, std::min(take, kFrameLimit + 1 - line.size()));
-        cut = line.size() > kFrameLimit;
-        if (newline != std::string::npos) {
-            pending_.erase(0, newline + 1);
-            return line;
-        }
-        pending_.clear();
-        const std::optional<std::size_t> got = korvel::platform::readSome(input, piece, sizeof piece);
-        if (!got || *got == 0) disconnected();
-        pending_.assign(piece, *got);
-    }
+    std::optional<std::string> line = nextLine();
+    if (!line) disconnected();
+    return std::move(*line);
 }
 
 LauncherChannel& standardLauncherChannel() {

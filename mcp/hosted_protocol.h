@@ -2,10 +2,12 @@
 // frame of up to 128 MiB, and the strictly alternating host requests sent over it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/json.h"
+#include "mcp/line_reader.h"
 
 namespace hub::mcp {
 
@@ -23,7 +25,12 @@ HostedMessage parseLauncherMessage(std::string_view line);
 // KorvelMcp's end of the channel, over two descriptors it does not own.
 class LauncherChannel {
 public:
-    LauncherChannel(int input, int output) : input_(input), output_(output) {}
+    static constexpr std::size_t kFrameLimit = 134217728;
+
+    // A line longer than a frame may be is kept only to its first byte past the limit, which the
+    // frame reader refuses; the next line is read whole.
+    LauncherChannel(int input, int output)
+        : reader_(input, kFrameLimit, LineReader::LastLine::Dropped), output_(output) {}
 
     // Throws "MCP launcher disconnected" when the host no longer reads.
     void send(const HostedMessage& message);
@@ -31,13 +38,14 @@ public:
     HostedMessage read();
     // One host request: the message out, its reply in.
     HostedMessage exchange(const HostedMessage& message);
+    // The next line as it came; nothing at the end of input.
+    std::optional<std::string> nextLine() { return reader_.next(); }
 
 private:
     std::string readLine();
 
-    int input_;
+    LineReader reader_;
     int output_;
-    std::string pending_;  // bytes read past the last line handed out
 };
 
 // The channel on standard input and output.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cli/json_views.h"
 #include "core/text.h"
 #include "mcp/backend_error.h"
 
@@ -44,6 +45,13 @@ std::unique_ptr<Workspace> Workspace::fromLauncher(const korvel::Json& active, b
 }
 
 Workspace::~Workspace() { close(); }
+
+korvel::Json Workspace::snapshot() const {
+    return korvel::Json{{"file", korvel::toUtf8(projectFile_)},
+                        {"hello", {{"protocol", 1}, {"tools", tools_}, {"version", runtime_.version}}},
+                        {"id", channel_ != 0 ? korvel::Json(channel_) : korvel::Json()},
+                        {"runtime", installJson(runtime_)}};
+}
 
 void Workspace::setChannel(const korvel::Json& id) {
     const std::int64_t channel = id.asInt();

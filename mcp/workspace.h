@@ -58,6 +58,10 @@ public:
     // that follows.
     void leaveWithHost() noexcept { channel_ = 0; }
 
+    // What a server that takes the session over needs: {"id": the channel or null, "file",
+    // "runtime": the engine's installation view, "hello": rebuilt from the checked tools}.
+    korvel::Json snapshot() const;
+
     bool hasBackend() const noexcept { return process_ != nullptr || channel_ != 0; }
     std::int64_t channel() const noexcept { return channel_; }
     const std::filesystem::path& projectFile() const noexcept { return projectFile_; }

@@ -67,6 +67,23 @@ korvel_install_backports_mesa() {
   "${sudo[@]}" apt-get install -y -q --no-install-recommends mesa-vulkan-drivers/bookworm-backports
 }
 
+# The official MCP SDK client that one test drives korvel mcp with, pinned by its lock file and
+# installed under the build tree. Debian's Node is installed only when none is there: its npm
+# conflicts with a Node installed from elsewhere.
+korvel_install_sdk_client() {
+  local build_dir=$1
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends nodejs npm
+  fi
+  mkdir -p "$build_dir/mcp-sdk-client"
+  cp tools/mcp_sdk_client/package.json tools/mcp_sdk_client/package-lock.json "$build_dir/mcp-sdk-client/"
+  (cd "$build_dir/mcp-sdk-client" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
 korvel_build() {
   local build_dir=$1
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -17,9 +17,13 @@ inline void makeEngineFolder(const std::filesystem::path& folder, std::initializ
                              const Json& behaviour = Json()) {
     std::filesystem::create_directories(folder);
     for (names::Program program : programs) {
+        // Copied beside and renamed over: a program of an earlier copy may still be exiting,
+        // and writing into a running program's file fails.
         const std::string name(names::fileName(program));
-        std::filesystem::copy_file(std::filesystem::path(KORVEL_TOOLS_DIR) / "engine" / name, folder / name,
+        const std::filesystem::path copy = folder / (name + ".copy");
+        std::filesystem::copy_file(std::filesystem::path(KORVEL_TOOLS_DIR) / "engine" / name, copy,
                                    std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(copy, folder / name);
     }
     if (!behaviour.isNull()) std::ofstream(folder / "fake-engine.json", std::ios::trunc) << behaviour.dump();
 }
