@@ -1,0 +1,300 @@
+// Vesk: the flat graphics interface the renderer calls; entry points, result codes and the records
+// they pass. Every entry point returns a VeskResult, 0 on success, and never throws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using VeskResult = int32_t;
+using VeskHandle = uint64_t;
+
+inline constexpr VeskResult VESK_SUCCESS = 0;
+inline constexpr VeskResult VESK_ERROR_NOT_SUPPORTED = 1;
+inline constexpr VeskResult VESK_ERROR_INVALID_INSTANCE = 3;
+inline constexpr VeskResult VESK_ERROR_INVALID_DEVICE = 4;
+inline constexpr VeskResult VESK_ERROR_INVALID_DEVICE_INDEX = 6;
+inline constexpr VeskResult VESK_ERROR_INVALID_QUEUE_INDEX = 7;
+inline constexpr VeskResult VESK_ERROR_OUT_OF_MEMORY = 11;
+inline constexpr VeskResult VESK_TIMEOUT = 12;
+inline constexpr VeskResult VESK_ERROR_SURFACE_UNAVAILABLE = 13;
+inline constexpr VeskResult VESK_ERROR_NO_PRESENT_MODE = 14;
+inline constexpr VeskResult VESK_ERROR_PRESENT_NOT_SUPPORTED = 15;
+inline constexpr VeskResult VESK_ERROR_PRESENT_MODE_NOT_SUPPORTED = 16;
+inline constexpr VeskResult VESK_ERROR_FORMAT_NOT_SUPPORTED = 17;
+inline constexpr VeskResult VESK_ERROR_COLOR_SPACE_NOT_SUPPORTED = 18;
+inline constexpr VeskResult VESK_ERROR_OUT_OF_DATE = 19;
+inline constexpr VeskResult VESK_ERROR_INVALID_FORMAT = 22;
+inline constexpr VeskResult VESK_ERROR_INVALID_HANDLE = 24;
+inline constexpr VeskResult VESK_ERROR_BACKEND = 27;
+inline constexpr VeskResult VESK_ERROR_DEVICE_LOST = 29;
+
+inline constexpr uint32_t VESK_API_VULKAN = 2;
+inline constexpr uint32_t VESK_API_NULL = 4;
+
+inline constexpr uint32_t VESK_DEVICE_ENGINE_TYPE_MAIN = 0;
+inline constexpr uint32_t VESK_DEVICE_ENGINE_TYPE_COMPUTE = 1;
+inline constexpr uint32_t VESK_DEVICE_ENGINE_TYPE_COPY = 2;
+inline constexpr uint32_t VESK_DEVICE_ENGINE_TYPE_COUNT = 3;
+
+inline constexpr uint32_t VESK_DEVICE_PREFERENCE_DEFAULT = 0;
+inline constexpr uint32_t VESK_DEVICE_PREFERENCE_HIGH_PERFORMANCE = 1;
+inline constexpr uint32_t VESK_DEVICE_PREFERENCE_LOW_POWER = 2;
+
+inline constexpr uint32_t VESK_DEVICE_TYPE_DISCRETE = 0;
+inline constexpr uint32_t VESK_DEVICE_TYPE_INTEGRATED = 1;
+inline constexpr uint32_t VESK_DEVICE_TYPE_CPU = 2;
+inline constexpr uint32_t VESK_DEVICE_TYPE_OTHER = 4;
+
+inline constexpr uint32_t VESK_INSTANCE_FLAG_DEBUG = 2;
+
+struct VeskMessage {
+    uint32_t isError;
+    uint32_t kind;  // 1 validation, 2 performance, 0 general
+    int32_t id;
+    uint32_t reserved;
+    const char* idName;
+    const char* text;
+};
+
+using VeskMessageCallback = void (*)(const VeskMessage* message, void* userData);
+
+struct VeskInstanceInfo {
+    const char* applicationName;
+    const char* engineName;
+    uint32_t applicationVersion;
+    uint32_t engineVersion;
+    uint32_t memoryBlockSize;
+    uint32_t maxAllocationsPerBlock;
+    uint32_t maxMemoryBlocks;
+    uint32_t flags;
+    VeskMessageCallback callback;
+    void* userData;
+};
+
+// The window a surface is made for: an X display connection and one of its windows.
+struct VeskNativeWindow {
+    void* display;
+    uint64_t window;
+};
+
+struct VeskDeviceInfo {
+    char name[256];
+    uint32_t api;
+    uint32_t type;
+    uint64_t driverVersion;
+    uint32_t vendorId;
+    uint32_t deviceId;
+    uint32_t queueCount[VESK_DEVICE_ENGINE_TYPE_COUNT];
+    uint8_t tessellationShader;
+    uint8_t geometryShader;
+    uint8_t baselineFeature;
+    uint8_t meshShader;
+    uint8_t rayTracing;
+    uint8_t textureCompressionEtc2;
+    uint8_t textureCompressionAstcLdr;
+    uint8_t textureCompressionBc;
+    uint32_t maxImageDimension1D;
+    uint32_t maxImageDimension2D;
+    uint32_t maxImageDimension3D;
+    uint32_t maxImageArrayLayers;
+    uint64_t maxMemoryAllocationSize;
+    uint64_t minUniformBufferOffsetAlignment;
+    uint64_t minStorageBufferOffsetAlignment;
+    uint32_t maxBoundDescriptorSets;
+    uint32_t maxPushUniformBuffers;
+    uint32_t maxPushStorageBuffers;
+    uint32_t maxPushDescriptors;
+    uint64_t maxUniformBufferRange;
+    uint64_t maxStorageBufferRange;
+    uint32_t maxVertexInputBindings;
+    uint32_t maxVertexInputAttributes;
+    uint32_t maxVertexInputBindingStride;
+    uint32_t maxFragmentOutputAttachments;
+    uint32_t maxComputeSharedMemorySize;
+    uint32_t maxComputeWorkGroupCount[3];
+    uint32_t maxComputeWorkGroupInvocations;
+    uint32_t maxComputeWorkGroupSize[3];
+    uint32_t maxRayRecursionDepth;
+    uint32_t maxRayHitAttributeSize;
+};
+static_assert(sizeof(VeskDeviceInfo) == 432);
+static_assert(offsetof(VeskDeviceInfo, maxImageDimension1D) == 300);
+
+struct VeskExtent3D {
+    uint32_t width;
+    uint32_t height;
+    uint32_t depth;
+};
+static_assert(sizeof(VeskExtent3D) == 12);
+
+struct VeskBufferRegion {
+    VeskHandle buffer;
+    uint64_t offset;
+    uint64_t sliceSize;
+    uint32_t rowPitch;
+};
+static_assert(sizeof(VeskBufferRegion) == 32);
+
+struct VeskTextureRegion {
+    VeskHandle texture;
+    uint32_t mipLevel;
+    uint32_t aspect;  // 0 depth, 1 stencil; read only for combined depth-stencil formats
+    uint32_t baseArrayLayer;
+    uint32_t arrayLayerCount;
+    int32_t x;
+    int32_t y;
+    int32_t z;
+};
+static_assert(sizeof(VeskTextureRegion) == 40);
+
+struct VeskIndexBufferBinding {
+    VeskHandle buffer;
+    uint64_t offset;
+    uint32_t size;
+    uint32_t indexType;  // 0 none, 1 16-bit, 2 32-bit
+};
+static_assert(sizeof(VeskIndexBufferBinding) == 24);
+
+struct VeskViewport {
+    float x;
+    float y;
+    float width;
+    float height;
+    float minDepth;
+    float maxDepth;
+};
+static_assert(sizeof(VeskViewport) == 24);
+
+struct VeskVertexBufferBinding {
+    VeskHandle buffer;
+    uint64_t offset;
+    uint32_t stride;
+};
+
+struct VeskDescriptorWrite {
+    uint32_t binding;
+    uint32_t reserved;
+    VeskHandle object;
+    uint64_t offset;
+    uint32_t range[2];  // uniform buffers: byte size in [0]; storage buffers: [0] x [1] bytes
+};
+static_assert(sizeof(VeskDescriptorWrite) == 32);
+
+struct VeskBufferTextureLayout {
+    uint64_t offsetAlignment;
+    uint64_t totalSize;
+    uint64_t sliceSize;
+    uint32_t rowPitch;
+    uint32_t rowCount;
+};
+
+// Records of the object creations, passes and submission, defined with those operations.
+struct VeskBufferDesc;
+struct VeskTextureDesc;
+struct VeskTextureViewDesc;
+struct VeskSamplerDesc;
+struct VeskShaderDesc;
+struct VeskDescriptorHeapDesc;
+struct VeskDescriptorSetLayoutDesc;
+struct VeskDescriptorSetDesc;
+struct VeskPipelineLayoutDesc;
+struct VeskGraphicsPipelineDesc;
+struct VeskComputePipelineDesc;
+struct VeskSwapchainDesc;
+struct VeskFramebufferDesc;
+struct VeskBarrierDesc;
+struct VeskSubmitDesc;
+
+struct VeskInstanceOps;
+struct VeskDeviceOps;
+
+// The two objects of the interface: each begins with the table its backend fills.
+struct VeskInstance {
+    const VeskInstanceOps* ops;
+};
+
+struct VeskDevice {
+    const VeskDeviceOps* ops;
+};
+
+VeskResult veskCreateInstance(uint32_t api, const VeskInstanceInfo* info, VeskInstance** instance);
+VeskResult veskCreateSurface(VeskInstance* instance, const VeskNativeWindow* window, VeskHandle* surface);
+VeskResult veskCreateDefaultDevice(VeskInstance* instance, uint32_t preference, VeskDevice** device);
+VeskResult veskDestroySurface(VeskInstance* instance, VeskHandle surface);
+VeskResult veskDestroyInstance(VeskInstance* instance);
+
+VeskResult veskAcquire(VeskDevice* device, VeskHandle swapchain, VeskHandle* texture, VeskHandle* view);
+VeskResult veskAllocateDescriptorSet(VeskDevice* device, const VeskDescriptorSetDesc* desc, VeskHandle* set);
+VeskResult veskBeginCommandBuffer(VeskDevice* device, VeskHandle commandBuffer);
+VeskResult veskCmdBeginComputePass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers);
+VeskResult veskCmdBeginCopyPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers);
+VeskResult veskCmdBeginGraphicsPass(VeskDevice* device, VeskHandle commandBuffer,
+                                    const VeskFramebufferDesc* framebuffer, const VeskBarrierDesc* barriers);
+VeskResult veskCmdComputeDispatch(VeskDevice* device, VeskHandle commandBuffer, uint32_t x, uint32_t y, uint32_t z);
+VeskResult veskCmdComputeSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set);
+VeskResult veskCmdComputeSetPipeline(VeskDevice* device, VeskHandle commandBuffer, VeskHandle pipeline);
+VeskResult veskCmdComputeSetPipelineLayout(VeskDevice* device, VeskHandle commandBuffer, VeskHandle layout);
+VeskResult veskCmdCopyBuffer(VeskDevice* device, VeskHandle commandBuffer, VeskHandle source, uint64_t sourceOffset,
+                             VeskHandle destination, uint64_t destinationOffset, uint64_t size);
+VeskResult veskCmdCopyBufferToTexture(VeskDevice* device, VeskHandle commandBuffer, VeskBufferRegion buffer,
+                                      VeskTextureRegion texture, VeskExtent3D extent);
+VeskResult veskCmdCopyTextureToBuffer(VeskDevice* device, VeskHandle commandBuffer, VeskTextureRegion texture,
+                                      VeskBufferRegion buffer, VeskExtent3D extent);
+VeskResult veskCmdEndComputePass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers);
+VeskResult veskCmdEndCopyPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers);
+VeskResult veskCmdEndGraphicsPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers);
+VeskResult veskCmdGraphicsDraw(VeskDevice* device, VeskHandle commandBuffer, uint32_t vertexCount,
+                               uint32_t instanceCount, uint32_t firstVertex, uint32_t firstInstance);
+VeskResult veskCmdGraphicsDrawIndexed(VeskDevice* device, VeskHandle commandBuffer, uint32_t indexCount,
+                                      uint32_t instanceCount, uint32_t firstIndex, int32_t vertexOffset,
+                                      uint32_t firstInstance);
+VeskResult veskCmdGraphicsSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index,
+                                           VeskHandle set);
+VeskResult veskCmdGraphicsSetIndexBuffer(VeskDevice* device, VeskHandle commandBuffer, VeskIndexBufferBinding binding);
+VeskResult veskCmdGraphicsSetPipeline(VeskDevice* device, VeskHandle commandBuffer, VeskHandle pipeline);
+VeskResult veskCmdGraphicsSetPipelineLayout(VeskDevice* device, VeskHandle commandBuffer, VeskHandle layout);
+VeskResult veskCmdGraphicsSetScissor(VeskDevice* device, VeskHandle commandBuffer, int32_t x, int32_t y, uint32_t width,
+                                     uint32_t height);
+VeskResult veskCmdGraphicsSetVertexBuffers(VeskDevice* device, VeskHandle commandBuffer, uint32_t firstBinding,
+                                           uint32_t bindingCount, const VeskVertexBufferBinding* bindings);
+VeskResult veskCmdGraphicsSetViewport(VeskDevice* device, VeskHandle commandBuffer, VeskViewport viewport);
+VeskResult veskCmdSetDescriptorHeap(VeskDevice* device, VeskHandle commandBuffer, VeskHandle heap);
+VeskResult veskCreateBuffer(VeskDevice* device, const VeskBufferDesc* desc, VeskHandle* buffer);
+VeskResult veskCreateCommandAllocator(VeskDevice* device, VeskHandle queue, VeskHandle* allocator);
+VeskResult veskCreateCommandBuffer(VeskDevice* device, VeskHandle allocator, VeskHandle* commandBuffer);
+VeskResult veskCreateComputePipeline(VeskDevice* device, const VeskComputePipelineDesc* desc, VeskHandle* pipeline);
+VeskResult veskCreateDescriptorHeap(VeskDevice* device, const VeskDescriptorHeapDesc* desc, VeskHandle* heap);
+VeskResult veskCreateDescriptorSetLayout(VeskDevice* device, const VeskDescriptorSetLayoutDesc* desc,
+                                         VeskHandle* layout);
+VeskResult veskCreateGraphicsPipeline(VeskDevice* device, const VeskGraphicsPipelineDesc* desc, VeskHandle* pipeline);
+VeskResult veskCreatePipelineLayout(VeskDevice* device, const VeskPipelineLayoutDesc* desc, VeskHandle* layout);
+VeskResult veskCreateSampler(VeskDevice* device, const VeskSamplerDesc* desc, VeskHandle* sampler);
+VeskResult veskCreateSemaphore(VeskDevice* device, const uint64_t* initialValue, VeskHandle* semaphore);
+VeskResult veskCreateShader(VeskDevice* device, const VeskShaderDesc* desc, VeskHandle* shader);
+VeskResult veskCreateSwapchain(VeskDevice* device, const VeskSwapchainDesc* desc, VeskHandle* swapchain);
+VeskResult veskCreateTexture(VeskDevice* device, const VeskTextureDesc* desc, VeskHandle* texture);
+VeskResult veskCreateTextureView(VeskDevice* device, const VeskTextureViewDesc* desc, VeskHandle* view);
+VeskResult veskDestroyBuffer(VeskDevice* device, VeskHandle buffer);
+VeskResult veskDestroyComputePipeline(VeskDevice* device, VeskHandle pipeline);
+VeskResult veskDestroyDevice(VeskDevice* device);
+VeskResult veskDestroyGraphicsPipeline(VeskDevice* device, VeskHandle pipeline);
+VeskResult veskDestroyShader(VeskDevice* device, VeskHandle shader);
+VeskResult veskDestroySwapchain(VeskDevice* device, VeskHandle swapchain);
+VeskResult veskDestroyTexture(VeskDevice* device, VeskHandle texture);
+VeskResult veskDestroyTextureView(VeskDevice* device, VeskHandle view);
+VeskResult veskEndCommandBuffer(VeskDevice* device, VeskHandle commandBuffer);
+VeskResult veskFreeDescriptorSet(VeskDevice* device, VeskHandle set);
+VeskResult veskGetBufferTextureLayout(VeskDevice* device, uint32_t format, uint32_t aspect, VeskExtent3D extent,
+                                      uint32_t layerCount, VeskBufferTextureLayout* layout);
+VeskResult veskGetDeviceInfo(VeskDevice* device, VeskDeviceInfo* info);
+VeskResult veskGetDeviceQueue(VeskDevice* device, uint32_t engineType, uint32_t index, VeskHandle* queue);
+VeskResult veskGetPreferredSurfaceFormat(VeskDevice* device, VeskHandle surface, uint32_t* format);
+VeskResult veskMapBuffer(VeskDevice* device, VeskHandle buffer, void** data);
+VeskResult veskPresent(VeskDevice* device, VeskHandle swapchain);
+VeskResult veskResetCommandAllocator(VeskDevice* device, VeskHandle allocator);
+VeskResult veskSubmit(VeskDevice* device, VeskHandle queue, const VeskSubmitDesc* desc);
+VeskResult veskUnmapBuffer(VeskDevice* device, VeskHandle buffer);
+VeskResult veskUpdateDescriptorSet(VeskDevice* device, VeskHandle set, uint32_t writeCount,
+                                   const VeskDescriptorWrite* writes);
+VeskResult veskWaitIdle(VeskDevice* device);
+VeskResult veskWaitSemaphore(VeskDevice* device, VeskHandle semaphore, uint64_t value, uint64_t timeoutMs);

@@ -1,0 +1,57 @@
+// The Vulkan backend's instance and device objects and the records of their pools.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "render/vesk/handle_pool.h"
+#include "render/vesk/linear_allocator.h"
+#include "render/vesk/memory_allocator.h"
+#include "render/vesk/vesk_ops.h"
+#include "render/vesk/vulkan/device_memory.h"
+#include "render/vesk/vulkan/queue_families.h"
+#include "render/vesk/vulkan/vulkan_api.h"
+
+namespace vesk::vulkan {
+
+struct Instance : VeskInstance {
+    VeskMessageCallback callback = nullptr;
+    void* userData = nullptr;
+    VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+    uint32_t memoryBlockSize = 0;
+    uint32_t maxAllocationsPerBlock = 0;
+    uint32_t maxMemoryBlocks = 0;
+    uint32_t flags = 0;
+    VkInstance instance = VK_NULL_HANDLE;
+    TypedPool<VkSurfaceKHR> surfaces;
+};
+
+struct QueueRecord {
+    VkQueue queue;
+    uint32_t family;
+};
+
+struct Device : VeskDevice {
+    Instance* instance = nullptr;
+    VolkDeviceTable vk{};
+    VkPhysicalDevice physical = VK_NULL_HANDLE;
+    VkDevice device = VK_NULL_HANDLE;
+    bool lost = false;
+    VkPhysicalDeviceRayTracingPipelinePropertiesKHR rayTracingProperties{};
+    VkPhysicalDeviceDescriptorBufferPropertiesEXT descriptorBufferProperties{};
+    uint64_t largestDescriptorSize = 0;
+    uint64_t copyOffsetAlignment = 1;
+    uint64_t copyRowPitchAlignment = 1;
+    VkPipelineStageFlags availableStages = 0;
+    uint32_t maxPushUniformBuffers = 0;
+    uint32_t maxPushStorageBuffers = 0;
+    uint32_t maxPushDescriptors = 0;
+    QueueFamilies families;
+    std::array<std::vector<VeskHandle>, VESK_DEVICE_ENGINE_TYPE_COUNT> queueHandles;
+    LinearAllocator scratch;
+    DeviceMemory memoryApi;
+    MemoryAllocator memory;
+    TypedPool<QueueRecord> queues;
+};
+
+}  // namespace vesk::vulkan
