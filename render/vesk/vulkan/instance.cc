@@ -45,19 +45,18 @@ VeskResult physicalDevices(const Instance& instance, std::vector<VkPhysicalDevic
 
 VeskResult enumerateDevices(VeskInstance* object, uint32_t* count, VeskDeviceInfo* infos) {
     const Instance& instance = *static_cast<Instance*>(object);
-    uint32_t found = 0;
+    std::vector<VkPhysicalDevice> devices;
+    if (const VeskResult result = physicalDevices(instance, &devices); result != VESK_SUCCESS) return result;
     if (infos == nullptr) {
-        if (vkEnumeratePhysicalDevices(instance.instance, &found, nullptr) != VK_SUCCESS) return VESK_ERROR_BACKEND;
-        *count = found;
+        *count = static_cast<uint32_t>(devices.size());
         return VESK_SUCCESS;
     }
-    std::vector<VkPhysicalDevice> devices(*count);
-    found = *count;
-    if (vkEnumeratePhysicalDevices(instance.instance, &found, devices.data()) != VK_SUCCESS) return VESK_ERROR_BACKEND;
-    for (uint32_t i = 0; i < found; ++i)
+    // An array shorter than the device list is an incomplete enumeration.
+    if (*count < devices.size()) return VESK_ERROR_BACKEND;
+    for (size_t i = 0; i < devices.size(); ++i)
         if (const VeskResult result = describePhysicalDevice(devices[i], &infos[i]); result != VESK_SUCCESS)
             return result;
-    *count = found;
+    *count = static_cast<uint32_t>(devices.size());
     return VESK_SUCCESS;
 }
 

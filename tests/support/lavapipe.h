@@ -1,0 +1,97 @@
+// A fixture for tests on Mesa's lavapipe: the CPU Vulkan driver chosen by its driver file, a
+// temporary runtime folder, and, when the test asks for it, the validation layer with a callback
+// that counts every error message.
+#pragma once
+
+#include <glob.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "render/vesk/vesk.h"
+
+namespace korvel::testing {
+
+// The lavapipe driver file: Mesa 25 names it lvp_icd.json, older Mesa lvp_icd.x86_64.json.
+inline std::string lavapipeDriverFile() {
+    glob_t found{};
+    std::string path;
+    if (::glob("/usr/share/vulkan/icd.d/lvp_icd*.json", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
+        path = found.gl_pathv[0];
+    ::globfree(&found);
+    return path;
+}
+
+struct ValidationMessages {
+    int errors = 0;
+    int all = 0;
+};
+
+inline void countValidationMessage(const VeskMessage* message, void* userData) {
+    auto* messages = static_cast<ValidationMessages*>(userData);
+    ++messages->all;
+    if (message->isError) ++messages->errors;
+    std::fprintf(stderr, "vesk message (%s, kind %u, id %d %s): %s\n", message->isError ? "error" : "warning",
+                 message->kind, message->id, message->idName, message->text);
+}
+
+// Parameter: whether the run enables the validation layer.
+class Lavapipe : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        const std::string driver = lavapipeDriverFile();
+        ASSERT_FALSE(driver.empty()) << "lavapipe is not installed; ./test.sh installs it";
+        ::setenv("VK_ICD_FILENAMES", driver.c_str(), 1);
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-vesk-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        runtime = pattern;
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (device != nullptr) {
+            EXPECT_EQ(veskDestroyDevice(device), VESK_SUCCESS);
+        }
+        if (instance != nullptr) {
+            EXPECT_EQ(veskDestroyInstance(instance), VESK_SUCCESS);
+        }
+        EXPECT_EQ(messages.errors, 0) << "the validation layer reported errors";
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime, ignored);
+    }
+
+    VeskInstanceInfo instanceInfo(uint32_t blockSize = 8u << 20, uint32_t allocationsPerBlock = 2048,
+                                  uint32_t maxBlocks = 64) {
+        const bool validated = GetParam();
+        return {"Korvel",
+                "Korvel",
+                1,
+                1,
+                blockSize,
+                allocationsPerBlock,
+                maxBlocks,
+                validated ? VESK_INSTANCE_FLAG_DEBUG : 0u,
+                validated ? &countValidationMessage : nullptr,
+                &messages};
+    }
+
+    void createDevice() {
+        const VeskInstanceInfo info = instanceInfo();
+        ASSERT_EQ(veskCreateInstance(VESK_API_VULKAN, &info, &instance), VESK_SUCCESS);
+        ASSERT_EQ(veskCreateDefaultDevice(instance, VESK_DEVICE_PREFERENCE_DEFAULT, &device), VESK_SUCCESS);
+    }
+
+    std::filesystem::path runtime;
+    ValidationMessages messages;
+    VeskInstance* instance = nullptr;
+    VeskDevice* device = nullptr;
+};
+
+inline std::string validationName(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "Validated" : "Plain";
+}
+
+}  // namespace korvel::testing
