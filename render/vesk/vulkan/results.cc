@@ -1,7 +1,6 @@
 #include "render/vesk/vulkan/results.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace vesk::vulkan {
 
