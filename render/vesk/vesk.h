@@ -188,8 +188,29 @@ struct VeskBufferTextureLayout {
     uint32_t rowCount;
 };
 
-// Records of the object creations, passes and submission, defined with those operations.
-struct VeskBufferDesc;
+inline constexpr uint32_t VESK_BUFFER_USAGE_VERTEX = 1;
+inline constexpr uint32_t VESK_BUFFER_USAGE_INDEX = 2;
+inline constexpr uint32_t VESK_BUFFER_USAGE_UNIFORM = 4;
+inline constexpr uint32_t VESK_BUFFER_USAGE_STORAGE = 8;
+inline constexpr uint32_t VESK_BUFFER_USAGE_INDIRECT = 16;
+inline constexpr uint32_t VESK_BUFFER_USAGE_ACCELERATION_STRUCTURE_INPUT = 32;
+inline constexpr uint32_t VESK_BUFFER_USAGE_COPY_SOURCE = 64;
+inline constexpr uint32_t VESK_BUFFER_USAGE_COPY_DESTINATION = 128;
+
+inline constexpr uint32_t VESK_MEMORY_KIND_DEVICE_LOCAL = 0;
+inline constexpr uint32_t VESK_MEMORY_KIND_HOST_VISIBLE = 1;
+inline constexpr uint32_t VESK_MEMORY_KIND_UPLOAD = 2;
+inline constexpr uint32_t VESK_MEMORY_KIND_READBACK = 3;
+
+struct VeskBufferDesc {
+    uint64_t size;
+    uint32_t memoryKind;
+    uint32_t allocationMode;  // 0 automatic, 1 dedicated, 2 dedicated only when large or required
+    uint32_t usage;
+    uint32_t reserved;
+};
+
+// Records of the other object creations, passes and submission, defined with those operations.
 struct VeskTextureDesc;
 struct VeskTextureViewDesc;
 struct VeskSamplerDesc;

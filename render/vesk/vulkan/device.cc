@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "render/vesk/vulkan/buffers.h"
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/physical_device.h"
 
@@ -29,9 +30,11 @@ VeskResult getDeviceQueue(VeskDevice* object, uint32_t engineType, uint32_t inde
 VeskResult destroyDevice(VeskDevice* object) {
     Device* device = static_cast<Device*>(object);
     if (device->device != VK_NULL_HANDLE) {
+        device->buffers.forEach([device](BufferRecord& record) { destroyBufferObjects(*device, record); });
         device->memory.destroy();
         device->vk.vkDestroyDevice(device->device, nullptr);
     }
+    device->buffers.destroy();
     device->queues.destroy();
     device->scratch.free();
     delete device;
@@ -43,6 +46,11 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.getDeviceInfo = &getDeviceInfo;
     ops.getDeviceQueue = &getDeviceQueue;
     ops.destroyDevice = &destroyDevice;
+    ops.createBuffer = &createBuffer;
+    ops.destroyBuffer = &destroyBuffer;
+    ops.mapBuffer = &mapBuffer;
+    ops.unmapBuffer = &unmapBuffer;
+    ops.writeBuffer = &writeBuffer;
     return ops;
 }();
 
@@ -108,6 +116,8 @@ VeskResult initDevice(Device& device) {
                        properties.properties.limits.bufferImageGranularity);
     device.scratch.init(kScratchCapacity);
     device.queues.init(kPoolCapacity);
+    device.buffers.init(kPoolCapacity);
+    device.accelerationStructures = listsExtension(extensions, "VK_KHR_acceleration_structure");
 
     for (uint32_t type = 0; type < VESK_DEVICE_ENGINE_TYPE_COUNT; ++type) {
         for (uint32_t index = 0; index < device.families.count[type]; ++index) {

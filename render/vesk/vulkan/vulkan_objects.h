@@ -31,12 +31,22 @@ struct QueueRecord {
     uint32_t family;
 };
 
+struct BufferRecord {
+    VkBuffer buffer;
+    uint32_t mapCount;
+    VeskAllocation allocation;
+    VkDeviceAddress address;
+    uint32_t usage;
+    uint64_t size;
+};
+
 struct Device : VeskDevice {
     Instance* instance = nullptr;
     VolkDeviceTable vk{};
     VkPhysicalDevice physical = VK_NULL_HANDLE;
     VkDevice device = VK_NULL_HANDLE;
     bool lost = false;
+    bool accelerationStructures = false;
     VkPhysicalDeviceRayTracingPipelinePropertiesKHR rayTracingProperties{};
     VkPhysicalDeviceDescriptorBufferPropertiesEXT descriptorBufferProperties{};
     uint64_t largestDescriptorSize = 0;
@@ -52,6 +62,7 @@ struct Device : VeskDevice {
     DeviceMemory memoryApi;
     MemoryAllocator memory;
     TypedPool<QueueRecord> queues;
+    TypedPool<BufferRecord> buffers;
 };
 
 }  // namespace vesk::vulkan

@@ -71,9 +71,9 @@ TEST_P(Lavapipe, SurfaceHandlesThatAreNotLiveGiveTwentyFour) {
 
 TEST_P(Lavapipe, OperationsNotBuiltYetAnswerOneWithoutTouchingVulkan) {
     createDevice();
-    VeskHandle buffer = 5;
-    EXPECT_EQ(veskCreateBuffer(device, nullptr, &buffer), VESK_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(buffer, 5u);
+    VeskHandle sampler = 5;
+    EXPECT_EQ(veskCreateSampler(device, nullptr, &sampler), VESK_ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(sampler, 5u);
 }
 
 TEST_P(Lavapipe, ValidatedRunsCountTheLayersErrors) {

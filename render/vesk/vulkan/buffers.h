@@ -1,0 +1,18 @@
+// Buffers of the Vulkan backend: creation with memory from the device's allocator, mapping,
+// writing and destruction.
+#pragma once
+
+#include "render/vesk/vulkan/vulkan_objects.h"
+
+namespace vesk::vulkan {
+
+VeskResult createBuffer(VeskDevice* device, const VeskBufferDesc* desc, VeskHandle* buffer);
+VeskResult destroyBuffer(VeskDevice* device, VeskHandle buffer);
+VeskResult mapBuffer(VeskDevice* device, VeskHandle buffer, void** data);
+VeskResult unmapBuffer(VeskDevice* device, VeskHandle buffer);
+VeskResult writeBuffer(VeskDevice* device, VeskHandle buffer, uint64_t offset, const void* source, uint64_t length);
+
+// Unmaps, destroys and frees a buffer record's objects; the handle is already released.
+void destroyBufferObjects(Device& device, BufferRecord& record);
+
+}  // namespace vesk::vulkan
