@@ -8,7 +8,7 @@ KORVEL_PACKAGES=(
   rapidjson-dev nlohmann-json3-dev libstb-dev
   clang libclang-rt-14-dev
   libsecret-1-dev gnome-keyring dbus libglib2.0-bin
-  libharfbuzz-dev libglfw3-dev libvulkan-dev libvulkan-volk-dev vulkan-validationlayers
+  libharfbuzz-dev libglfw3-dev libvulkan-dev libvulkan-volk-dev vulkan-validationlayers libx11-dev
   glslc spirv-tools xvfb xauth fonts-dejavu-core fonts-symbola fonts-inter fonts-inter-variable
   libxrandr-dev  # the X11 headers GLFW's native-handle header includes
 )
