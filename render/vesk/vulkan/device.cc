@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "render/vesk/copy_layout.h"
 #include "render/vesk/vulkan/buffers.h"
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/physical_device.h"
@@ -27,6 +28,13 @@ VeskResult getDeviceQueue(VeskDevice* object, uint32_t engineType, uint32_t inde
     return VESK_SUCCESS;
 }
 
+VeskResult getBufferTextureLayout(VeskDevice* object, uint32_t format, uint32_t aspect, const VeskExtent3D* extent,
+                                  uint32_t layerCount, VeskBufferTextureLayout* layout) {
+    const Device& device = *static_cast<Device*>(object);
+    return copyLayout(format, aspect, *extent, layerCount, device.copyOffsetAlignment, device.copyRowPitchAlignment,
+                      layout);
+}
+
 VeskResult destroyDevice(VeskDevice* object) {
     Device* device = static_cast<Device*>(object);
     if (device->device != VK_NULL_HANDLE) {
@@ -45,6 +53,7 @@ constexpr VeskDeviceOps deviceOps = [] {
     VeskDeviceOps ops = unsupportedDeviceOps();
     ops.getDeviceInfo = &getDeviceInfo;
     ops.getDeviceQueue = &getDeviceQueue;
+    ops.getBufferTextureLayout = &getBufferTextureLayout;
     ops.destroyDevice = &destroyDevice;
     ops.createBuffer = &createBuffer;
     ops.destroyBuffer = &destroyBuffer;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "render/vesk/vesk_ops.h"
@@ -74,6 +75,24 @@ TEST_P(Lavapipe, OperationsNotBuiltYetAnswerOneWithoutTouchingVulkan) {
     VeskHandle sampler = 5;
     EXPECT_EQ(veskCreateSampler(device, nullptr, &sampler), VESK_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(sampler, 5u);
+}
+
+TEST_P(Lavapipe, CopyLayoutsFollowTheDevicesCopyAlignments) {
+    createDevice();
+    const auto& vulkan = *static_cast<vesk::vulkan::Device*>(device);
+    VeskBufferTextureLayout layout{};
+    ASSERT_EQ(veskGetBufferTextureLayout(device, 9, 0, {100, 3, 1}, 1, &layout), VESK_SUCCESS);
+    const uint64_t pitch =
+        (400 + vulkan.copyRowPitchAlignment - 1) / vulkan.copyRowPitchAlignment * vulkan.copyRowPitchAlignment;
+    EXPECT_EQ(layout.rowPitch, pitch);
+    EXPECT_EQ(layout.rowCount, 3u);
+    EXPECT_EQ(layout.sliceSize, 3 * pitch);
+    EXPECT_EQ(layout.totalSize, 3 * pitch);
+    EXPECT_EQ(layout.offsetAlignment, std::max<uint64_t>(vulkan.copyOffsetAlignment, 4));
+    VeskBufferTextureLayout untouched{1, 2, 3, 4, 5};
+    EXPECT_EQ(veskGetBufferTextureLayout(device, 0, 0, {4, 4, 1}, 1, &untouched), VESK_ERROR_INVALID_FORMAT);
+    EXPECT_EQ(veskGetBufferTextureLayout(device, 94, 0, {4, 4, 1}, 1, &untouched), VESK_ERROR_INVALID_FORMAT);
+    EXPECT_EQ(untouched.totalSize, 2u);
 }
 
 TEST_P(Lavapipe, ValidatedRunsCountTheLayersErrors) {
