@@ -26,6 +26,7 @@ public:
     uint32_t first() const { return first_; }
     uint32_t next(uint32_t slot) const { return next_[slot]; }
     void* itemAt(uint32_t slot) { return records_.data() + std::size_t{slot} * itemSize_; }
+    uint32_t handleAt(uint32_t slot) const { return slot << 8 | generation_[slot]; }
     void destroy();
 
     uint32_t capacity() const { return capacity_; }
@@ -70,6 +71,11 @@ public:
     void forEach(F&& visit) {
         for (uint32_t slot = pool_.first(); slot != HandlePool::kNone; slot = pool_.next(slot))
             visit(*static_cast<T*>(pool_.itemAt(slot)));
+    }
+    template <class F>
+    void forEachHandle(F&& visit) {
+        for (uint32_t slot = pool_.first(); slot != HandlePool::kNone; slot = pool_.next(slot))
+            visit(uint64_t{pool_.handleAt(slot)}, *static_cast<T*>(pool_.itemAt(slot)));
     }
     void destroy() { pool_.destroy(); }
     uint32_t liveCount() const { return pool_.liveCount(); }

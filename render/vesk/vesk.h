@@ -210,7 +210,69 @@ struct VeskBufferDesc {
     uint32_t reserved;
 };
 
-// Records of the other object creations, passes and submission, defined with those operations.
+// Pipeline stage set bits of barrier groups; an empty set is the top of the pipe as a source and
+// its bottom as a destination.
+inline constexpr uint32_t VESK_STAGE_VERTEX = 1;
+inline constexpr uint32_t VESK_STAGE_MESH = 2;
+inline constexpr uint32_t VESK_STAGE_TASK = 4;
+inline constexpr uint32_t VESK_STAGE_FRAGMENT = 8;
+inline constexpr uint32_t VESK_STAGE_COMPUTE = 16;
+inline constexpr uint32_t VESK_STAGE_RAY_TRACING = 32;
+inline constexpr uint32_t VESK_STAGE_ACCELERATION_STRUCTURE_BUILD = 64;
+inline constexpr uint32_t VESK_STAGE_TRANSFER = 128;
+
+inline constexpr uint32_t VESK_BUFFER_STATE_READABLE = 0;
+inline constexpr uint32_t VESK_BUFFER_STATE_SHADER_WRITE = 1;
+inline constexpr uint32_t VESK_BUFFER_STATE_COPY_DESTINATION = 2;
+
+struct VeskBufferBarrier {
+    VeskHandle buffer;
+    uint32_t before;
+    uint32_t after;
+};
+
+struct VeskTextureBarrier {
+    VeskHandle texture;
+    uint32_t baseMipLevel;
+    uint32_t mipLevelCount;
+    uint32_t baseArrayLayer;
+    uint32_t arrayLayerCount;
+    uint32_t before;
+    uint32_t after;
+};
+
+struct VeskBarrierGroup {
+    uint32_t sourceStages;
+    uint32_t destinationStages;
+    uint32_t bufferBarrierCount;
+    const VeskBufferBarrier* bufferBarriers;
+    uint32_t textureBarrierCount;
+    const VeskTextureBarrier* textureBarriers;
+    uint32_t eventOperation;  // 0 set, 1 wait
+    VeskHandle event;         // 0 for none
+};
+
+struct VeskBarrierDesc {
+    uint32_t groupCount;
+    const VeskBarrierGroup* groups;
+};
+
+struct VeskSubmitDesc {
+    uint32_t waitSemaphoreCount;
+    const VeskHandle* waitSemaphores;
+    const uint64_t* waitValues;
+    uint32_t swapchainWaitCount;
+    const VeskHandle* swapchainWaits;
+    uint32_t commandBufferCount;
+    const VeskHandle* commandBuffers;
+    uint32_t signalSemaphoreCount;
+    const VeskHandle* signalSemaphores;
+    const uint64_t* signalValues;
+    uint32_t swapchainSignalCount;
+    const VeskHandle* swapchainSignals;
+};
+
+// Records of the other object creations and passes, defined with those operations.
 struct VeskTextureDesc;
 struct VeskTextureViewDesc;
 struct VeskSamplerDesc;
@@ -223,8 +285,6 @@ struct VeskGraphicsPipelineDesc;
 struct VeskComputePipelineDesc;
 struct VeskSwapchainDesc;
 struct VeskFramebufferDesc;
-struct VeskBarrierDesc;
-struct VeskSubmitDesc;
 
 struct VeskInstanceOps;
 struct VeskDeviceOps;

@@ -87,14 +87,10 @@ VeskResult createBuffer(VeskDevice* object, const VeskBufferDesc* desc, VeskHand
     auto addressInfo = vkStruct<VkBufferDeviceAddressInfo>(VK_STRUCTURE_TYPE_BUFFER_DEVICE_ADDRESS_INFO);
     addressInfo.buffer = buffer;
     const VkDeviceAddress address = device.vk.vkGetBufferDeviceAddress(device.device, &addressInfo);
-    const uint32_t handle = device.buffers.insert({buffer, 0, allocation, address, desc->usage, desc->size});
-    if (handle == 0) {
+    return keepRecord(device.buffers, BufferRecord{buffer, 0, allocation, address, desc->usage, desc->size}, out, [&] {
         device.vk.vkDestroyBuffer(device.device, buffer, nullptr);
         device.memory.free(allocation);
-        return VESK_ERROR_OUT_OF_MEMORY;
-    }
-    *out = handle;
-    return VESK_SUCCESS;
+    });
 }
 
 void destroyBufferObjects(Device& device, BufferRecord& record) {

@@ -6,8 +6,10 @@
 
 #include "render/vesk/copy_layout.h"
 #include "render/vesk/vulkan/buffers.h"
+#include "render/vesk/vulkan/commands.h"
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/physical_device.h"
+#include "render/vesk/vulkan/synchronization.h"
 
 namespace vesk::vulkan {
 
@@ -38,11 +40,17 @@ VeskResult getBufferTextureLayout(VeskDevice* object, uint32_t format, uint32_t 
 VeskResult destroyDevice(VeskDevice* object) {
     Device* device = static_cast<Device*>(object);
     if (device->device != VK_NULL_HANDLE) {
+        destroyCommandObjects(*device);
         device->buffers.forEach([device](BufferRecord& record) { destroyBufferObjects(*device, record); });
+        device->semaphores.forEach(
+            [device](VkSemaphore semaphore) { device->vk.vkDestroySemaphore(device->device, semaphore, nullptr); });
         device->memory.destroy();
         device->vk.vkDestroyDevice(device->device, nullptr);
     }
+    device->commandBuffers.destroy();
+    device->commandAllocators.destroy();
     device->buffers.destroy();
+    device->semaphores.destroy();
     device->queues.destroy();
     device->scratch.free();
     delete device;
@@ -60,6 +68,24 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.mapBuffer = &mapBuffer;
     ops.unmapBuffer = &unmapBuffer;
     ops.writeBuffer = &writeBuffer;
+    ops.createSemaphore = &createSemaphore;
+    ops.destroySemaphore = &destroySemaphore;
+    ops.getSemaphoreValue = &getSemaphoreValue;
+    ops.signalSemaphore = &signalSemaphore;
+    ops.waitSemaphore = &waitSemaphore;
+    ops.waitQueueIdle = &waitQueueIdle;
+    ops.waitIdle = &waitIdle;
+    ops.submit = &submit;
+    ops.createCommandAllocator = &createCommandAllocator;
+    ops.createCommandBuffer = &createCommandBuffer;
+    ops.destroyCommandAllocator = &destroyCommandAllocator;
+    ops.destroyCommandBuffer = &destroyCommandBuffer;
+    ops.resetCommandAllocator = &resetCommandAllocator;
+    ops.beginCommandBuffer = &beginCommandBuffer;
+    ops.endCommandBuffer = &endCommandBuffer;
+    ops.cmdBeginCopyPass = &cmdBeginCopyPass;
+    ops.cmdEndCopyPass = &cmdEndCopyPass;
+    ops.cmdCopyBuffer = &cmdCopyBuffer;
     return ops;
 }();
 
@@ -126,6 +152,9 @@ VeskResult initDevice(Device& device) {
     device.scratch.init(kScratchCapacity);
     device.queues.init(kPoolCapacity);
     device.buffers.init(kPoolCapacity);
+    device.semaphores.init(kPoolCapacity);
+    device.commandAllocators.init(kPoolCapacity);
+    device.commandBuffers.init(kPoolCapacity);
     device.accelerationStructures = listsExtension(extensions, "VK_KHR_acceleration_structure");
 
     for (uint32_t type = 0; type < VESK_DEVICE_ENGINE_TYPE_COUNT; ++type) {

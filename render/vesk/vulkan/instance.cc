@@ -90,13 +90,7 @@ VeskResult createSurfaceOp(VeskInstance* object, const VeskNativeWindow* window,
     Instance& instance = *static_cast<Instance*>(object);
     VkSurfaceKHR made = VK_NULL_HANDLE;
     if (createXlibSurface(instance.instance, *window, &made) != VK_SUCCESS) return VESK_ERROR_BACKEND;
-    const uint32_t handle = instance.surfaces.insert(made);
-    if (handle == 0) {
-        vkDestroySurfaceKHR(instance.instance, made, nullptr);
-        return VESK_ERROR_OUT_OF_MEMORY;
-    }
-    *surface = handle;
-    return VESK_SUCCESS;
+    return keepRecord(instance.surfaces, made, surface, [&] { vkDestroySurfaceKHR(instance.instance, made, nullptr); });
 }
 
 VeskResult destroySurface(VeskInstance* object, VeskHandle surface) {

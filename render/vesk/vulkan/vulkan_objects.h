@@ -40,6 +40,18 @@ struct BufferRecord {
     uint64_t size;
 };
 
+struct CommandBufferRecord {
+    VkCommandBuffer buffer;
+    VeskHandle pipelineLayout;
+    VkDeviceAddress shaderBindingTable[3];
+    uint32_t passState;  // 0 none, 1 graphics, 2 compute, 3 ray tracing, 4 copy, 5 acceleration structures
+    VeskHandle allocator;
+};
+
+struct CommandAllocatorRecord {
+    VkCommandPool pool;
+};
+
 struct Device : VeskDevice {
     Instance* instance = nullptr;
     VolkDeviceTable vk{};
@@ -63,6 +75,22 @@ struct Device : VeskDevice {
     MemoryAllocator memory;
     TypedPool<QueueRecord> queues;
     TypedPool<BufferRecord> buffers;
+    TypedPool<VkSemaphore> semaphores;
+    TypedPool<CommandAllocatorRecord> commandAllocators;
+    TypedPool<CommandBufferRecord> commandBuffers;
 };
+
+// Puts a new object's record into its pool and writes its handle; when the pool cannot grow the
+// object is undone and 11 returned.
+template <class T, class Undo>
+VeskResult keepRecord(TypedPool<T>& pool, const T& record, VeskHandle* out, Undo&& undo) {
+    const uint32_t handle = pool.insert(record);
+    if (handle == 0) {
+        undo();
+        return VESK_ERROR_OUT_OF_MEMORY;
+    }
+    *out = handle;
+    return VESK_SUCCESS;
+}
 
 }  // namespace vesk::vulkan

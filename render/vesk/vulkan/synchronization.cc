@@ -1,0 +1,129 @@
+#include "render/vesk/vulkan/synchronization.h"
+
+#include <limits>
+
+#include "render/vesk/vulkan/results.h"
+#include "render/vesk/vulkan/scratch.h"
+
+namespace vesk::vulkan {
+
+uint64_t timeoutNanoseconds(uint64_t milliseconds) {
+    constexpr uint64_t perMillisecond = 1'000'000;
+    constexpr uint64_t forever = std::numeric_limits<uint64_t>::max();
+    return milliseconds > forever / perMillisecond ? forever : milliseconds * perMillisecond;
+}
+
+VeskResult createSemaphore(VeskDevice* object, const uint64_t* initialValue, VeskHandle* out) {
+    Device& device = *static_cast<Device*>(object);
+    if (device.lost) return VESK_ERROR_DEVICE_LOST;
+    if (out == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    auto type = vkStruct<VkSemaphoreTypeCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_TYPE_CREATE_INFO);
+    type.semaphoreType = VK_SEMAPHORE_TYPE_TIMELINE;
+    type.initialValue = initialValue != nullptr ? *initialValue : 0;
+    auto info = vkStruct<VkSemaphoreCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO, &type);
+    VkSemaphore semaphore = VK_NULL_HANDLE;
+    if (device.vk.vkCreateSemaphore(device.device, &info, nullptr, &semaphore) != VK_SUCCESS) return VESK_ERROR_BACKEND;
+    return keepRecord(device.semaphores, semaphore, out,
+                      [&] { device.vk.vkDestroySemaphore(device.device, semaphore, nullptr); });
+}
+
+VeskResult destroySemaphore(VeskDevice* object, VeskHandle handle) {
+    Device& device = *static_cast<Device*>(object);
+    VkSemaphore* found = device.semaphores.lookup(handle);
+    if (found == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    const VkSemaphore semaphore = *found;
+    device.semaphores.release(handle);
+    device.vk.vkDestroySemaphore(device.device, semaphore, nullptr);
+    return VESK_SUCCESS;
+}
+
+VeskResult getSemaphoreValue(VeskDevice* object, VeskHandle handle, uint64_t* value) {
+    Device& device = *static_cast<Device*>(object);
+    if (device.lost) return VESK_ERROR_DEVICE_LOST;
+    VkSemaphore* semaphore = device.semaphores.lookup(handle);
+    if (semaphore == nullptr || value == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    return translateResult(device, device.vk.vkGetSemaphoreCounterValue(device.device, *semaphore, value));
+}
+
+VeskResult signalSemaphore(VeskDevice* object, VeskHandle handle, uint64_t value) {
+    Device& device = *static_cast<Device*>(object);
+    if (device.lost) return VESK_ERROR_DEVICE_LOST;
+    VkSemaphore* semaphore = device.semaphores.lookup(handle);
+    if (semaphore == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    auto info = vkStruct<VkSemaphoreSignalInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_SIGNAL_INFO);
+    info.semaphore = *semaphore;
+    info.value = value;
+    return translateResult(device, device.vk.vkSignalSemaphore(device.device, &info));
+}
+
+VeskResult waitSemaphore(VeskDevice* object, VeskHandle handle, uint64_t value, uint64_t timeoutMs) {
+    Device& device = *static_cast<Device*>(object);
+    if (device.lost) return VESK_ERROR_DEVICE_LOST;
+    VkSemaphore* semaphore = device.semaphores.lookup(handle);
+    if (semaphore == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    auto info = vkStruct<VkSemaphoreWaitInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO);
+    info.semaphoreCount = 1;
+    info.pSemaphores = semaphore;
+    info.pValues = &value;
+    return translateResult(device, device.vk.vkWaitSemaphores(device.device, &info, timeoutNanoseconds(timeoutMs)));
+}
+
+VeskResult waitQueueIdle(VeskDevice* object, VeskHandle handle) {
+    Device& device = *static_cast<Device*>(object);
+    QueueRecord* queue = device.queues.lookup(handle);
+    if (queue == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    return translateResult(device, device.vk.vkQueueWaitIdle(queue->queue));
+}
+
+VeskResult waitIdle(VeskDevice* object) {
+    Device& device = *static_cast<Device*>(object);
+    return translateResult(device, device.vk.vkDeviceWaitIdle(device.device));
+}
+
+VeskResult submit(VeskDevice* object, VeskHandle queueHandle, const VeskSubmitDesc* desc) {
+    Device& device = *static_cast<Device*>(object);
+    if (device.lost) return VESK_ERROR_DEVICE_LOST;
+    QueueRecord* queue = device.queues.lookup(queueHandle);
+    // No swapchain is made by this backend yet, so a swapchain named here is never live.
+    if (queue == nullptr || desc == nullptr || desc->swapchainWaitCount != 0 || desc->swapchainSignalCount != 0)
+        return VESK_ERROR_INVALID_HANDLE;
+
+    ScratchArrays scratch(device.scratch);
+    const uint32_t waits = scratch.take<VkSemaphore>(desc->waitSemaphoreCount);
+    const uint32_t waitStages = scratch.take<VkPipelineStageFlags>(desc->waitSemaphoreCount);
+    const uint32_t buffers = scratch.take<VkCommandBuffer>(desc->commandBufferCount);
+    const uint32_t signals = scratch.take<VkSemaphore>(desc->signalSemaphoreCount);
+    for (uint32_t i = 0; i < desc->waitSemaphoreCount; ++i) {
+        VkSemaphore* semaphore = device.semaphores.lookup(desc->waitSemaphores[i]);
+        if (semaphore == nullptr) return VESK_ERROR_INVALID_HANDLE;
+        scratch.at<VkSemaphore>(waits)[i] = *semaphore;
+        scratch.at<VkPipelineStageFlags>(waitStages)[i] = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+    }
+    for (uint32_t i = 0; i < desc->commandBufferCount; ++i) {
+        CommandBufferRecord* buffer = device.commandBuffers.lookup(desc->commandBuffers[i]);
+        if (buffer == nullptr) return VESK_ERROR_INVALID_HANDLE;
+        scratch.at<VkCommandBuffer>(buffers)[i] = buffer->buffer;
+    }
+    for (uint32_t i = 0; i < desc->signalSemaphoreCount; ++i) {
+        VkSemaphore* semaphore = device.semaphores.lookup(desc->signalSemaphores[i]);
+        if (semaphore == nullptr) return VESK_ERROR_INVALID_HANDLE;
+        scratch.at<VkSemaphore>(signals)[i] = *semaphore;
+    }
+
+    auto values = vkStruct<VkTimelineSemaphoreSubmitInfo>(VK_STRUCTURE_TYPE_TIMELINE_SEMAPHORE_SUBMIT_INFO);
+    values.waitSemaphoreValueCount = desc->waitSemaphoreCount;
+    values.pWaitSemaphoreValues = desc->waitValues;
+    values.signalSemaphoreValueCount = desc->signalSemaphoreCount;
+    values.pSignalSemaphoreValues = desc->signalValues;
+    auto info = vkStruct<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO, &values);
+    info.waitSemaphoreCount = desc->waitSemaphoreCount;
+    info.pWaitSemaphores = scratch.at<VkSemaphore>(waits);
+    info.pWaitDstStageMask = scratch.at<VkPipelineStageFlags>(waitStages);
+    info.commandBufferCount = desc->commandBufferCount;
+    info.pCommandBuffers = scratch.at<VkCommandBuffer>(buffers);
+    info.signalSemaphoreCount = desc->signalSemaphoreCount;
+    info.pSignalSemaphores = scratch.at<VkSemaphore>(signals);
+    return translateResult(device, device.vk.vkQueueSubmit(queue->queue, 1, &info, VK_NULL_HANDLE));
+}
+
+}  // namespace vesk::vulkan
