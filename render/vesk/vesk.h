@@ -272,9 +272,70 @@ struct VeskSubmitDesc {
     const VeskHandle* swapchainSignals;
 };
 
-// Records of the other object creations and passes, defined with those operations.
-struct VeskTextureDesc;
-struct VeskTextureViewDesc;
+inline constexpr uint32_t VESK_TEXTURE_USAGE_STORAGE = 1;
+inline constexpr uint32_t VESK_TEXTURE_USAGE_RENDER_TARGET = 2;
+inline constexpr uint32_t VESK_TEXTURE_USAGE_SAMPLED = 4;
+inline constexpr uint32_t VESK_TEXTURE_USAGE_SAMPLED_ALSO = 8;
+inline constexpr uint32_t VESK_TEXTURE_USAGE_COPY_SOURCE = 16;
+inline constexpr uint32_t VESK_TEXTURE_USAGE_COPY_DESTINATION = 32;
+
+inline constexpr uint32_t VESK_TEXTURE_STATE_UNDEFINED = 0;
+inline constexpr uint32_t VESK_TEXTURE_STATE_RENDER_TARGET = 1;
+inline constexpr uint32_t VESK_TEXTURE_STATE_GENERAL = 2;
+inline constexpr uint32_t VESK_TEXTURE_STATE_SHADER_READ = 3;
+inline constexpr uint32_t VESK_TEXTURE_STATE_COPY_SOURCE = 4;
+inline constexpr uint32_t VESK_TEXTURE_STATE_COPY_DESTINATION = 5;
+inline constexpr uint32_t VESK_TEXTURE_STATE_COLOR_ATTACHMENT = 6;
+inline constexpr uint32_t VESK_TEXTURE_STATE_PRESENT = 7;
+
+inline constexpr uint32_t VESK_FORMAT_RGBA8_UNORM = 9;
+inline constexpr uint32_t VESK_FORMAT_BGRA8_UNORM = 31;
+
+struct VeskTextureDesc {
+    uint32_t dimension;  // 0 1D, 1 2D, 2 3D
+    uint32_t format;
+    uint32_t width;
+    uint32_t height;
+    uint32_t depth;
+    uint32_t mipLevelCount;
+    uint32_t arrayLayerCount;
+    uint32_t sampleCountLog2;  // 0 one sample ... 6 sixty-four
+    uint32_t allocationMode;
+    uint32_t usage;
+};
+
+struct VeskTextureViewDesc {
+    VeskHandle texture;
+    uint32_t viewType;  // 0 1D, 1 2D, 2 2D array, 3 cube, 4 cube array, 5 3D
+    uint32_t baseMipLevel;
+    uint32_t mipLevelCount;
+    uint32_t baseArrayLayer;
+    uint32_t arrayLayerCount;
+    uint32_t aspect;  // 1 stencil, otherwise depth
+    uint32_t planeCount;
+};
+
+struct VeskRenderAttachment {
+    VeskHandle view;
+    VeskHandle resolveView;  // 0 for none; colour attachments only
+    uint32_t loadOp;         // 0 don't care, 1 clear, 2 load
+    uint32_t storeOp;        // 0 don't care, 1 store
+    union {
+        float color[4];
+        struct {
+            float depth;
+            uint32_t stencil;
+        } depthStencil;
+    } clear;
+};
+
+struct VeskFramebufferDesc {
+    uint32_t colorAttachmentCount;
+    const VeskRenderAttachment* colorAttachments;
+    const VeskRenderAttachment* depthAttachment;  // null for none
+};
+
+// Records of the other object creations, defined with those operations.
 struct VeskSamplerDesc;
 struct VeskShaderDesc;
 struct VeskDescriptorHeapDesc;
@@ -284,7 +345,6 @@ struct VeskPipelineLayoutDesc;
 struct VeskGraphicsPipelineDesc;
 struct VeskComputePipelineDesc;
 struct VeskSwapchainDesc;
-struct VeskFramebufferDesc;
 
 struct VeskInstanceOps;
 struct VeskDeviceOps;

@@ -62,17 +62,8 @@ VeskResult createBuffer(VeskDevice* object, const VeskBufferDesc* desc, VeskHand
     device.vk.vkGetBufferMemoryRequirements2(device.device, &query, &requirements);
 
     const MemoryKind& kind = memoryKinds[desc->memoryKind];
-    VeskMemoryRequest request{};
-    request.size = requirements.memoryRequirements.size;
-    request.alignment = requirements.memoryRequirements.alignment;
-    request.memoryTypeBits = requirements.memoryRequirements.memoryTypeBits;
-    request.requiredFlags = kind.required;
-    request.preferredFlags = kind.preferred;
-    request.avoidedFlags = kind.avoided;
-    request.kind = kResourceLinear;
-    request.mode = desc->allocationMode;
-    request.prefersDedicated = dedicated.prefersDedicatedAllocation ? 1 : 0;
-    request.requiresDedicated = dedicated.requiresDedicatedAllocation ? 1 : 0;
+    const VeskMemoryRequest request = memoryRequest(requirements, dedicated, kResourceLinear, desc->allocationMode,
+                                                    kind.required, kind.preferred, kind.avoided);
     VeskAllocation allocation{};
     if (const int32_t result = device.memory.allocate(request, &allocation); result != 0) {
         device.vk.vkDestroyBuffer(device.device, buffer, nullptr);

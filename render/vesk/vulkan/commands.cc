@@ -1,8 +1,12 @@
 #include "render/vesk/vulkan/commands.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "render/vesk/copy_layout.h"
 #include "render/vesk/vulkan/scratch.h"
+#include "render/vesk/vulkan/textures.h"
 
 namespace vesk::vulkan {
 
@@ -16,31 +20,56 @@ constexpr VkPipelineStageFlags kShaderStages =
     VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR;
 
 constexpr uint32_t kPassNone = 0;
+constexpr uint32_t kPassGraphics = 1;
 constexpr uint32_t kPassCopy = 4;
+
+constexpr VkPipelineStageFlags kAttachmentOutput = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+constexpr VkPipelineStageFlags kFragmentTests =
+    VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
+
+VeskResult checkBarriers(Device& device, const VeskBarrierDesc& desc) {
+    for (uint32_t g = 0; g < desc.groupCount; ++g) {
+        const VeskBarrierGroup& group = desc.groups[g];
+        // No event is made by this backend yet, so none named here is live.
+        if (group.event != 0) return VESK_ERROR_INVALID_HANDLE;
+        for (uint32_t b = 0; b < group.bufferBarrierCount; ++b)
+            if (device.buffers.lookup(group.bufferBarriers[b].buffer) == nullptr) return VESK_ERROR_INVALID_HANDLE;
+        for (uint32_t t = 0; t < group.textureBarrierCount; ++t) {
+            const VeskTextureBarrier& barrier = group.textureBarriers[t];
+            if (device.textures.lookup(barrier.texture) == nullptr || barrier.before > 7 || barrier.after > 7)
+                return VESK_ERROR_INVALID_HANDLE;
+        }
+    }
+    return VESK_SUCCESS;
+}
 
 // Records each group of a barrier description as one pipeline barrier; 24 when a buffer or
 // texture it names is not live, before anything is recorded.
 VeskResult recordBarriers(Device& device, VkCommandBuffer commandBuffer, const VeskBarrierDesc* desc) {
     if (desc == nullptr) return VESK_SUCCESS;
+    if (const VeskResult result = checkBarriers(device, *desc); result != VESK_SUCCESS) return result;
     for (uint32_t g = 0; g < desc->groupCount; ++g) {
         const VeskBarrierGroup& group = desc->groups[g];
-        // No texture or event is made by this backend yet, so none named here is live.
-        if (group.textureBarrierCount != 0 || group.event != 0) return VESK_ERROR_INVALID_HANDLE;
-        for (uint32_t b = 0; b < group.bufferBarrierCount; ++b)
-            if (device.buffers.lookup(group.bufferBarriers[b].buffer) == nullptr) return VESK_ERROR_INVALID_HANDLE;
-    }
-    for (uint32_t g = 0; g < desc->groupCount; ++g) {
-        const VeskBarrierGroup& group = desc->groups[g];
-        VkPipelineStageFlags source = vulkanStages(group.sourceStages) & device.availableStages;
-        VkPipelineStageFlags destination = vulkanStages(group.destinationStages) & device.availableStages;
+        VkPipelineStageFlags source = vulkanStages(group.sourceStages);
+        VkPipelineStageFlags destination = vulkanStages(group.destinationStages);
+        for (uint32_t t = 0; t < group.textureBarrierCount; ++t) {
+            const VeskTextureBarrier& barrier = group.textureBarriers[t];
+            const TextureRecord& texture = *device.textures.lookup(barrier.texture);
+            source |= textureSourceStages(barrier.before, texture.format, texture.swapchainImage);
+            destination |= textureDestinationStages(barrier.after, texture.format);
+        }
+        source &= device.availableStages;
+        destination &= device.availableStages;
         if (source == 0) source = VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT;
         if (destination == 0) destination = VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT;
+
         ScratchArrays scratch(device.scratch);
-        const uint32_t barriers = scratch.take<VkBufferMemoryBarrier>(group.bufferBarrierCount);
+        const uint32_t buffers = scratch.take<VkBufferMemoryBarrier>(group.bufferBarrierCount);
+        const uint32_t images = scratch.take<VkImageMemoryBarrier>(group.textureBarrierCount);
         for (uint32_t b = 0; b < group.bufferBarrierCount; ++b) {
             const VeskBufferBarrier& barrier = group.bufferBarriers[b];
             const BufferRecord& buffer = *device.buffers.lookup(barrier.buffer);
-            auto& vulkan = scratch.at<VkBufferMemoryBarrier>(barriers)[b];
+            auto& vulkan = scratch.at<VkBufferMemoryBarrier>(buffers)[b];
             vulkan = vkStruct<VkBufferMemoryBarrier>(VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER);
             vulkan.srcAccessMask = bufferSourceAccess(barrier.before, source);
             vulkan.dstAccessMask = bufferDestinationAccess(barrier.after, buffer.usage, destination);
@@ -50,13 +79,115 @@ VeskResult recordBarriers(Device& device, VkCommandBuffer commandBuffer, const V
             vulkan.offset = 0;
             vulkan.size = VK_WHOLE_SIZE;
         }
+        for (uint32_t t = 0; t < group.textureBarrierCount; ++t) {
+            const VeskTextureBarrier& barrier = group.textureBarriers[t];
+            const TextureRecord& texture = *device.textures.lookup(barrier.texture);
+            auto& vulkan = scratch.at<VkImageMemoryBarrier>(images)[t];
+            vulkan = vkStruct<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
+            vulkan.srcAccessMask = textureSourceAccess(barrier.before, texture.format, source);
+            vulkan.dstAccessMask = textureDestinationAccess(barrier.after, texture.format, destination);
+            vulkan.oldLayout = textureLayout(barrier.before, texture.format);
+            vulkan.newLayout = textureLayout(barrier.after, texture.format);
+            vulkan.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            vulkan.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            vulkan.image = texture.image;
+            vulkan.subresourceRange = {texture.aspect, barrier.baseMipLevel, barrier.mipLevelCount,
+                                       barrier.baseArrayLayer, barrier.arrayLayerCount};
+        }
         device.vk.vkCmdPipelineBarrier(commandBuffer, source, destination, 0, 0, nullptr, group.bufferBarrierCount,
-                                       scratch.at<VkBufferMemoryBarrier>(barriers), 0, nullptr);
+                                       scratch.at<VkBufferMemoryBarrier>(buffers), group.textureBarrierCount,
+                                       scratch.at<VkImageMemoryBarrier>(images));
     }
     return VESK_SUCCESS;
 }
 
 }  // namespace
+
+VkImageLayout textureLayout(uint32_t state, uint32_t format) {
+    switch (state) {
+        case VESK_TEXTURE_STATE_RENDER_TARGET:
+        case VESK_TEXTURE_STATE_COLOR_ATTACHMENT:
+            if (format == 0) return VK_IMAGE_LAYOUT_UNDEFINED;
+            return isDepthFormat(format) ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL
+                                         : VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+        case VESK_TEXTURE_STATE_GENERAL:
+            return VK_IMAGE_LAYOUT_GENERAL;
+        case VESK_TEXTURE_STATE_SHADER_READ:
+            return VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+        case VESK_TEXTURE_STATE_COPY_SOURCE:
+            return VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+        case VESK_TEXTURE_STATE_COPY_DESTINATION:
+            return VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        case VESK_TEXTURE_STATE_PRESENT:
+            return VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+        default:
+            return VK_IMAGE_LAYOUT_UNDEFINED;
+    }
+}
+
+VkPipelineStageFlags textureSourceStages(uint32_t state, uint32_t format, bool swapchainImage) {
+    switch (state) {
+        case VESK_TEXTURE_STATE_UNDEFINED:
+        case VESK_TEXTURE_STATE_PRESENT:
+            return swapchainImage ? kAttachmentOutput : 0;
+        case VESK_TEXTURE_STATE_RENDER_TARGET:
+            return VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | (isDepthFormat(format) ? kFragmentTests : 0);
+        case VESK_TEXTURE_STATE_COLOR_ATTACHMENT:
+            return VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+        default:
+            return 0;
+    }
+}
+
+VkPipelineStageFlags textureDestinationStages(uint32_t state, uint32_t format) {
+    if (state == VESK_TEXTURE_STATE_RENDER_TARGET) return isDepthFormat(format) ? kFragmentTests : kAttachmentOutput;
+    return state == VESK_TEXTURE_STATE_COLOR_ATTACHMENT ? kAttachmentOutput : 0;
+}
+
+VkAccessFlags textureSourceAccess(uint32_t state, uint32_t format, VkPipelineStageFlags stages) {
+    const bool attachmentOutput = stages & VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    switch (state) {
+        case VESK_TEXTURE_STATE_RENDER_TARGET:
+            if (isDepthFormat(format))
+                return (stages & kFragmentTests) ? VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT : 0;
+            return attachmentOutput ? VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT : 0;
+        case VESK_TEXTURE_STATE_GENERAL:
+            return (stages & kShaderStages) ? VK_ACCESS_SHADER_WRITE_BIT : 0;
+        case VESK_TEXTURE_STATE_COPY_DESTINATION:
+            return (stages & VK_PIPELINE_STAGE_TRANSFER_BIT) ? VK_ACCESS_TRANSFER_WRITE_BIT : 0;
+        case VESK_TEXTURE_STATE_COLOR_ATTACHMENT:
+            return attachmentOutput ? VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT : 0;
+        default:
+            return 0;
+    }
+}
+
+VkAccessFlags textureDestinationAccess(uint32_t state, uint32_t format, VkPipelineStageFlags stages) {
+    const bool attachmentOutput = stages & VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    const bool shaders = stages & kShaderStages;
+    const bool transfer = stages & VK_PIPELINE_STAGE_TRANSFER_BIT;
+    constexpr VkAccessFlags colour = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    switch (state) {
+        case VESK_TEXTURE_STATE_RENDER_TARGET:
+            if (isDepthFormat(format))
+                return (stages & kFragmentTests)
+                           ? VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT
+                           : 0;
+            return attachmentOutput ? colour : 0;
+        case VESK_TEXTURE_STATE_GENERAL:
+            return shaders ? VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT : 0;
+        case VESK_TEXTURE_STATE_SHADER_READ:
+            return shaders ? VK_ACCESS_SHADER_READ_BIT : 0;
+        case VESK_TEXTURE_STATE_COPY_SOURCE:
+            return transfer ? VK_ACCESS_TRANSFER_READ_BIT : 0;
+        case VESK_TEXTURE_STATE_COPY_DESTINATION:
+            return transfer ? VK_ACCESS_TRANSFER_WRITE_BIT : 0;
+        case VESK_TEXTURE_STATE_COLOR_ATTACHMENT:
+            return attachmentOutput ? colour : 0;
+        default:
+            return 0;
+    }
+}
 
 VkPipelineStageFlags vulkanStages(uint32_t stageSet) {
     constexpr VkPipelineStageFlags bits[8] = {
@@ -241,6 +372,134 @@ VeskResult cmdCopyBuffer(VeskDevice* object, VeskHandle handle, VeskHandle sourc
     const VkBufferCopy region{sourceOffset, destinationOffset, size};
     device.vk.vkCmdCopyBuffer(record->buffer, source->buffer, destination->buffer, 1, &region);
     return VESK_SUCCESS;
+}
+
+VeskResult cmdBeginGraphicsPass(VeskDevice* object, VeskHandle handle, const VeskFramebufferDesc* framebuffer,
+                                const VeskBarrierDesc* barriers) {
+    Device& device = *static_cast<Device*>(object);
+    CommandBufferRecord* record = device.commandBuffers.lookup(handle);
+    if (record == nullptr || framebuffer == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    const auto viewOf = [&](VeskHandle view) { return view == 0 ? nullptr : device.textureViews.lookup(view); };
+    for (uint32_t i = 0; i < framebuffer->colorAttachmentCount; ++i) {
+        const VeskRenderAttachment& attachment = framebuffer->colorAttachments[i];
+        if (viewOf(attachment.view) == nullptr || (attachment.resolveView != 0 && !viewOf(attachment.resolveView)))
+            return VESK_ERROR_INVALID_HANDLE;
+    }
+    if (framebuffer->depthAttachment != nullptr && viewOf(framebuffer->depthAttachment->view) == nullptr)
+        return VESK_ERROR_INVALID_HANDLE;
+    if (const VeskResult result = recordBarriers(device, record->buffer, barriers); result != VESK_SUCCESS)
+        return result;
+
+    constexpr VkAttachmentLoadOp loads[3] = {VK_ATTACHMENT_LOAD_OP_DONT_CARE, VK_ATTACHMENT_LOAD_OP_CLEAR,
+                                             VK_ATTACHMENT_LOAD_OP_LOAD};
+    uint32_t width = 0, height = 0;
+    const auto attach = [&](const VeskRenderAttachment& attachment, VkImageLayout layout) {
+        const TextureViewRecord& view = *viewOf(attachment.view);
+        width = std::max(width, view.width);
+        height = std::max(height, view.height);
+        auto info = vkStruct<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
+        info.imageView = view.view;
+        info.imageLayout = layout;
+        if (attachment.resolveView != 0) {
+            info.resolveMode = VK_RESOLVE_MODE_AVERAGE_BIT;
+            info.resolveImageView = viewOf(attachment.resolveView)->view;
+            info.resolveImageLayout = layout;
+        }
+        info.loadOp = loads[std::min<uint32_t>(attachment.loadOp, 2)];
+        info.storeOp = attachment.storeOp == 1 ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        std::memcpy(&info.clearValue, &attachment.clear, sizeof attachment.clear);
+        return info;
+    };
+    ScratchArrays scratch(device.scratch);
+    const uint32_t colours = scratch.take<VkRenderingAttachmentInfo>(framebuffer->colorAttachmentCount);
+    for (uint32_t i = 0; i < framebuffer->colorAttachmentCount; ++i)
+        scratch.at<VkRenderingAttachmentInfo>(colours)[i] =
+            attach(framebuffer->colorAttachments[i], VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    auto info = vkStruct<VkRenderingInfo>(VK_STRUCTURE_TYPE_RENDERING_INFO);
+    info.layerCount = 1;
+    info.colorAttachmentCount = framebuffer->colorAttachmentCount;
+    info.pColorAttachments = scratch.at<VkRenderingAttachmentInfo>(colours);
+    VkRenderingAttachmentInfo depth{};
+    if (framebuffer->depthAttachment != nullptr) {
+        depth = attach(*framebuffer->depthAttachment, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
+        info.pDepthAttachment = &depth;
+        if (viewOf(framebuffer->depthAttachment->view)->aspect & VK_IMAGE_ASPECT_STENCIL_BIT)
+            info.pStencilAttachment = &depth;
+    }
+    info.renderArea = {{0, 0}, {width, height}};
+    device.vk.vkCmdBeginRendering(record->buffer, &info);
+    record->passState = kPassGraphics;
+    return VESK_SUCCESS;
+}
+
+VeskResult cmdEndGraphicsPass(VeskDevice* object, VeskHandle handle, const VeskBarrierDesc* barriers) {
+    Device& device = *static_cast<Device*>(object);
+    CommandBufferRecord* record = device.commandBuffers.lookup(handle);
+    if (record == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    if (barriers != nullptr)
+        if (const VeskResult result = checkBarriers(device, *barriers); result != VESK_SUCCESS) return result;
+    device.vk.vkCmdEndRendering(record->buffer);
+    record->passState = kPassNone;
+    return recordBarriers(device, record->buffer, barriers);
+}
+
+namespace {
+
+// The Vulkan region of one buffer-texture copy; false when a handle is not live or the format has
+// no copy layout.
+bool textureCopyRegion(Device& device, const VeskBufferRegion& buffer, const VeskTextureRegion& texture,
+                       const VeskExtent3D& extent, VkBuffer* vulkanBuffer, VkImage* image, VkBufferImageCopy* region) {
+    const BufferRecord* bufferRecord = device.buffers.lookup(buffer.buffer);
+    const TextureRecord* textureRecord = device.textures.lookup(texture.texture);
+    if (bufferRecord == nullptr || textureRecord == nullptr) return false;
+    const CopyBlock block = copyBlock(textureRecord->format, texture.aspect);
+    if (block.bytes == 0 || buffer.rowPitch == 0) return false;
+    VkImageAspectFlags aspect = textureRecord->aspect;
+    if (aspect == (VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT))
+        aspect = texture.aspect == 1 ? VK_IMAGE_ASPECT_STENCIL_BIT : VK_IMAGE_ASPECT_DEPTH_BIT;
+    *vulkanBuffer = bufferRecord->buffer;
+    *image = textureRecord->image;
+    region->bufferOffset = buffer.offset;
+    region->bufferRowLength = buffer.rowPitch / block.bytes * block.width;
+    region->bufferImageHeight = static_cast<uint32_t>(buffer.sliceSize / buffer.rowPitch) * block.height;
+    region->imageSubresource = {aspect, texture.mipLevel, texture.baseArrayLayer, texture.arrayLayerCount};
+    region->imageOffset = {texture.x, texture.y, texture.z};
+    region->imageExtent = {extent.width, extent.height, extent.depth};
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+VeskResult copyBetween(VeskDevice* object, VeskHandle handle, const VeskBufferRegion& buffer,
+                       const VeskTextureRegion& texture, const VeskExtent3D& extent, bool toTexture) {
+    Device& device = *static_cast<Device*>(object);
+    CommandBufferRecord* record = device.commandBuffers.lookup(handle);
+    VkBuffer vulkanBuffer;
+    VkImage image;
+    VkBufferImageCopy region{};
+    if (record == nullptr || !textureCopyRegion(device, buffer, texture, extent, &vulkanBuffer, &image, &region))
+        return VESK_ERROR_INVALID_HANDLE;
+    if (toTexture)
+        device.vk.vkCmdCopyBufferToImage(record->buffer, vulkanBuffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                                         &region);
+    else
+        device.vk.vkCmdCopyImageToBuffer(record->buffer, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, vulkanBuffer, 1,
+                                         &region);
+    return VESK_SUCCESS;
+}
+
+}  // namespace
+
+VeskResult cmdCopyBufferToTexture(VeskDevice* device, VeskHandle commandBuffer, const VeskBufferRegion* buffer,
+                                  const VeskTextureRegion* texture, const VeskExtent3D* extent) {
+    return copyBetween(device, commandBuffer, *buffer, *texture, *extent, true);
+}
+
+VeskResult cmdCopyTextureToBuffer(VeskDevice* device, VeskHandle commandBuffer, const VeskTextureRegion* texture,
+                                  const VeskBufferRegion* buffer, const VeskExtent3D* extent) {
+    return copyBetween(device, commandBuffer, *buffer, *texture, *extent, false);
 }
 
 }  // namespace vesk::vulkan

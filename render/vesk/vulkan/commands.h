@@ -14,6 +14,13 @@ VeskResult beginCommandBuffer(VeskDevice* device, VeskHandle commandBuffer);
 VeskResult endCommandBuffer(VeskDevice* device, VeskHandle commandBuffer);
 VeskResult cmdBeginCopyPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers);
 VeskResult cmdEndCopyPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers);
+VeskResult cmdBeginGraphicsPass(VeskDevice* device, VeskHandle commandBuffer, const VeskFramebufferDesc* framebuffer,
+                                const VeskBarrierDesc* barriers);
+VeskResult cmdEndGraphicsPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers);
+VeskResult cmdCopyBufferToTexture(VeskDevice* device, VeskHandle commandBuffer, const VeskBufferRegion* buffer,
+                                  const VeskTextureRegion* texture, const VeskExtent3D* extent);
+VeskResult cmdCopyTextureToBuffer(VeskDevice* device, VeskHandle commandBuffer, const VeskTextureRegion* texture,
+                                  const VeskBufferRegion* buffer, const VeskExtent3D* extent);
 VeskResult cmdCopyBuffer(VeskDevice* device, VeskHandle commandBuffer, VeskHandle source, uint64_t sourceOffset,
                          VeskHandle destination, uint64_t destinationOffset, uint64_t size);
 
@@ -24,5 +31,12 @@ void destroyCommandObjects(Device& device);
 VkPipelineStageFlags vulkanStages(uint32_t stageSet);
 VkAccessFlags bufferSourceAccess(uint32_t state, VkPipelineStageFlags stages);
 VkAccessFlags bufferDestinationAccess(uint32_t state, uint32_t usage, VkPipelineStageFlags stages);
+
+// A texture state's layout, the stages it adds to a barrier's sides, and its access on each side.
+VkImageLayout textureLayout(uint32_t state, uint32_t format);
+VkPipelineStageFlags textureSourceStages(uint32_t state, uint32_t format, bool swapchainImage);
+VkPipelineStageFlags textureDestinationStages(uint32_t state, uint32_t format);
+VkAccessFlags textureSourceAccess(uint32_t state, uint32_t format, VkPipelineStageFlags stages);
+VkAccessFlags textureDestinationAccess(uint32_t state, uint32_t format, VkPipelineStageFlags stages);
 
 }  // namespace vesk::vulkan

@@ -10,6 +10,7 @@
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/physical_device.h"
 #include "render/vesk/vulkan/synchronization.h"
+#include "render/vesk/vulkan/textures.h"
 
 namespace vesk::vulkan {
 
@@ -41,6 +42,7 @@ VeskResult destroyDevice(VeskDevice* object) {
     Device* device = static_cast<Device*>(object);
     if (device->device != VK_NULL_HANDLE) {
         destroyCommandObjects(*device);
+        destroyTextureObjects(*device);
         device->buffers.forEach([device](BufferRecord& record) { destroyBufferObjects(*device, record); });
         device->semaphores.forEach(
             [device](VkSemaphore semaphore) { device->vk.vkDestroySemaphore(device->device, semaphore, nullptr); });
@@ -49,6 +51,8 @@ VeskResult destroyDevice(VeskDevice* object) {
     }
     device->commandBuffers.destroy();
     device->commandAllocators.destroy();
+    device->textureViews.destroy();
+    device->textures.destroy();
     device->buffers.destroy();
     device->semaphores.destroy();
     device->queues.destroy();
@@ -86,6 +90,14 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdBeginCopyPass = &cmdBeginCopyPass;
     ops.cmdEndCopyPass = &cmdEndCopyPass;
     ops.cmdCopyBuffer = &cmdCopyBuffer;
+    ops.cmdBeginGraphicsPass = &cmdBeginGraphicsPass;
+    ops.cmdEndGraphicsPass = &cmdEndGraphicsPass;
+    ops.cmdCopyBufferToTexture = &cmdCopyBufferToTexture;
+    ops.cmdCopyTextureToBuffer = &cmdCopyTextureToBuffer;
+    ops.createTexture = &createTexture;
+    ops.destroyTexture = &destroyTexture;
+    ops.createTextureView = &createTextureView;
+    ops.destroyTextureView = &destroyTextureView;
     return ops;
 }();
 
@@ -152,6 +164,8 @@ VeskResult initDevice(Device& device) {
     device.scratch.init(kScratchCapacity);
     device.queues.init(kPoolCapacity);
     device.buffers.init(kPoolCapacity);
+    device.textures.init(kPoolCapacity);
+    device.textureViews.init(kPoolCapacity);
     device.semaphores.init(kPoolCapacity);
     device.commandAllocators.init(kPoolCapacity);
     device.commandBuffers.init(kPoolCapacity);

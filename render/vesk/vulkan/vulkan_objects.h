@@ -40,6 +40,26 @@ struct BufferRecord {
     uint64_t size;
 };
 
+struct TextureRecord {
+    VkImage image;
+    uint32_t width, height, depth, mipLevels, arrayLayers;
+    VeskAllocation allocation;
+    VkImageType imageType;
+    VkImageAspectFlags aspect;
+    uint32_t usage;
+    uint32_t format;
+    bool swapchainImage;
+};
+
+struct TextureViewRecord {
+    VkImageView view;
+    VkImage image;
+    uint32_t width, height, layers;
+    VkImageAspectFlags aspect;
+    uint32_t format;
+    bool swapchainImage;
+};
+
 struct CommandBufferRecord {
     VkCommandBuffer buffer;
     VeskHandle pipelineLayout;
@@ -75,10 +95,30 @@ struct Device : VeskDevice {
     MemoryAllocator memory;
     TypedPool<QueueRecord> queues;
     TypedPool<BufferRecord> buffers;
+    TypedPool<TextureRecord> textures;
+    TypedPool<TextureViewRecord> textureViews;
     TypedPool<VkSemaphore> semaphores;
     TypedPool<CommandAllocatorRecord> commandAllocators;
     TypedPool<CommandBufferRecord> commandBuffers;
 };
+
+// The allocator request for a resource's memory requirements and dedicated-allocation hints.
+inline VeskMemoryRequest memoryRequest(const VkMemoryRequirements2& requirements,
+                                       const VkMemoryDedicatedRequirements& dedicated, uint32_t kind, uint32_t mode,
+                                       uint32_t required, uint32_t preferred, uint32_t avoided) {
+    VeskMemoryRequest request{};
+    request.size = requirements.memoryRequirements.size;
+    request.alignment = requirements.memoryRequirements.alignment;
+    request.memoryTypeBits = requirements.memoryRequirements.memoryTypeBits;
+    request.requiredFlags = required;
+    request.preferredFlags = preferred;
+    request.avoidedFlags = avoided;
+    request.kind = kind;
+    request.mode = mode;
+    request.prefersDedicated = dedicated.prefersDedicatedAllocation ? 1 : 0;
+    request.requiresDedicated = dedicated.requiresDedicatedAllocation ? 1 : 0;
+    return request;
+}
 
 // Puts a new object's record into its pool and writes its handle; when the pool cannot grow the
 // object is undone and 11 returned.
