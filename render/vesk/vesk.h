@@ -335,6 +335,21 @@ struct VeskFramebufferDesc {
     const VeskRenderAttachment* depthAttachment;  // null for none
 };
 
+inline constexpr uint32_t VESK_PRESENT_MODE_IMMEDIATE = 0;
+inline constexpr uint32_t VESK_PRESENT_MODE_FIFO = 1;
+inline constexpr uint32_t VESK_PRESENT_MODE_MAILBOX = 2;
+inline constexpr uint32_t VESK_COLOR_SPACE_SRGB_NONLINEAR = 0;
+
+struct VeskSwapchainDesc {
+    uint32_t presentMode;
+    uint32_t format;
+    uint32_t colorSpace;
+    uint32_t usage;  // texture usage bits
+    VeskHandle surface;
+    VeskHandle queue;
+    VeskHandle oldSwapchain;  // 0 for none
+};
+
 // Records of the other object creations, defined with those operations.
 struct VeskSamplerDesc;
 struct VeskShaderDesc;
@@ -344,7 +359,6 @@ struct VeskDescriptorSetDesc;
 struct VeskPipelineLayoutDesc;
 struct VeskGraphicsPipelineDesc;
 struct VeskComputePipelineDesc;
-struct VeskSwapchainDesc;
 
 struct VeskInstanceOps;
 struct VeskDeviceOps;

@@ -9,6 +9,7 @@
 #include "render/vesk/vulkan/commands.h"
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/physical_device.h"
+#include "render/vesk/vulkan/swapchains.h"
 #include "render/vesk/vulkan/synchronization.h"
 #include "render/vesk/vulkan/textures.h"
 
@@ -41,6 +42,7 @@ VeskResult getBufferTextureLayout(VeskDevice* object, uint32_t format, uint32_t 
 VeskResult destroyDevice(VeskDevice* object) {
     Device* device = static_cast<Device*>(object);
     if (device->device != VK_NULL_HANDLE) {
+        destroySwapchainObjects(*device);
         destroyCommandObjects(*device);
         destroyTextureObjects(*device);
         device->buffers.forEach([device](BufferRecord& record) { destroyBufferObjects(*device, record); });
@@ -51,6 +53,7 @@ VeskResult destroyDevice(VeskDevice* object) {
     }
     device->commandBuffers.destroy();
     device->commandAllocators.destroy();
+    device->swapchains.destroy();
     device->textureViews.destroy();
     device->textures.destroy();
     device->buffers.destroy();
@@ -95,6 +98,11 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdCopyBufferToTexture = &cmdCopyBufferToTexture;
     ops.cmdCopyTextureToBuffer = &cmdCopyTextureToBuffer;
     ops.createTexture = &createTexture;
+    ops.getPreferredSurfaceFormat = &getPreferredSurfaceFormat;
+    ops.createSwapchain = &createSwapchain;
+    ops.destroySwapchain = &destroySwapchain;
+    ops.acquire = &acquire;
+    ops.present = &present;
     ops.destroyTexture = &destroyTexture;
     ops.createTextureView = &createTextureView;
     ops.destroyTextureView = &destroyTextureView;
@@ -165,6 +173,7 @@ VeskResult initDevice(Device& device) {
     device.queues.init(kPoolCapacity);
     device.buffers.init(kPoolCapacity);
     device.textures.init(kPoolCapacity);
+    device.swapchains.init(kPoolCapacity);
     device.textureViews.init(kPoolCapacity);
     device.semaphores.init(kPoolCapacity);
     device.commandAllocators.init(kPoolCapacity);

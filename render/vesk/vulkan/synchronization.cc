@@ -84,44 +84,66 @@ VeskResult submit(VeskDevice* object, VeskHandle queueHandle, const VeskSubmitDe
     Device& device = *static_cast<Device*>(object);
     if (device.lost) return VESK_ERROR_DEVICE_LOST;
     QueueRecord* queue = device.queues.lookup(queueHandle);
-    // No swapchain is made by this backend yet, so a swapchain named here is never live.
-    if (queue == nullptr || desc == nullptr || desc->swapchainWaitCount != 0 || desc->swapchainSignalCount != 0)
-        return VESK_ERROR_INVALID_HANDLE;
+    if (queue == nullptr || desc == nullptr) return VESK_ERROR_INVALID_HANDLE;
 
+    const uint32_t waitCount = desc->waitSemaphoreCount + desc->swapchainWaitCount;
+    const uint32_t signalCount = desc->signalSemaphoreCount + desc->swapchainSignalCount;
     ScratchArrays scratch(device.scratch);
-    const uint32_t waits = scratch.take<VkSemaphore>(desc->waitSemaphoreCount);
-    const uint32_t waitStages = scratch.take<VkPipelineStageFlags>(desc->waitSemaphoreCount);
+    const uint32_t waits = scratch.take<VkSemaphore>(waitCount);
+    const uint32_t waitValues = scratch.take<uint64_t>(waitCount);
+    const uint32_t waitStages = scratch.take<VkPipelineStageFlags>(waitCount);
     const uint32_t buffers = scratch.take<VkCommandBuffer>(desc->commandBufferCount);
-    const uint32_t signals = scratch.take<VkSemaphore>(desc->signalSemaphoreCount);
+    const uint32_t signals = scratch.take<VkSemaphore>(signalCount);
+    const uint32_t signalValues = scratch.take<uint64_t>(signalCount);
+    // Timeline semaphores first, then the swapchains' binary semaphores with value 0.
+    const auto timeline = [&](VeskHandle handle, uint32_t array, uint32_t values, uint32_t i, uint64_t value) {
+        VkSemaphore* semaphore = device.semaphores.lookup(handle);
+        if (semaphore == nullptr) return false;
+        scratch.at<VkSemaphore>(array)[i] = *semaphore;
+        scratch.at<uint64_t>(values)[i] = value;
+        return true;
+    };
     for (uint32_t i = 0; i < desc->waitSemaphoreCount; ++i) {
-        VkSemaphore* semaphore = device.semaphores.lookup(desc->waitSemaphores[i]);
-        if (semaphore == nullptr) return VESK_ERROR_INVALID_HANDLE;
-        scratch.at<VkSemaphore>(waits)[i] = *semaphore;
+        if (!timeline(desc->waitSemaphores[i], waits, waitValues, i, desc->waitValues[i]))
+            return VESK_ERROR_INVALID_HANDLE;
         scratch.at<VkPipelineStageFlags>(waitStages)[i] = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+    }
+    for (uint32_t i = 0; i < desc->swapchainWaitCount; ++i) {
+        const SwapchainRecord* swapchain = device.swapchains.lookup(desc->swapchainWaits[i]);
+        if (swapchain == nullptr) return VESK_ERROR_INVALID_HANDLE;
+        const uint32_t at = desc->waitSemaphoreCount + i;
+        scratch.at<VkSemaphore>(waits)[at] = swapchain->images[swapchain->ring].acquired;
+        scratch.at<uint64_t>(waitValues)[at] = 0;
+        scratch.at<VkPipelineStageFlags>(waitStages)[at] = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
     }
     for (uint32_t i = 0; i < desc->commandBufferCount; ++i) {
         CommandBufferRecord* buffer = device.commandBuffers.lookup(desc->commandBuffers[i]);
         if (buffer == nullptr) return VESK_ERROR_INVALID_HANDLE;
         scratch.at<VkCommandBuffer>(buffers)[i] = buffer->buffer;
     }
-    for (uint32_t i = 0; i < desc->signalSemaphoreCount; ++i) {
-        VkSemaphore* semaphore = device.semaphores.lookup(desc->signalSemaphores[i]);
-        if (semaphore == nullptr) return VESK_ERROR_INVALID_HANDLE;
-        scratch.at<VkSemaphore>(signals)[i] = *semaphore;
+    for (uint32_t i = 0; i < desc->signalSemaphoreCount; ++i)
+        if (!timeline(desc->signalSemaphores[i], signals, signalValues, i, desc->signalValues[i]))
+            return VESK_ERROR_INVALID_HANDLE;
+    for (uint32_t i = 0; i < desc->swapchainSignalCount; ++i) {
+        const SwapchainRecord* swapchain = device.swapchains.lookup(desc->swapchainSignals[i]);
+        if (swapchain == nullptr) return VESK_ERROR_INVALID_HANDLE;
+        const uint32_t at = desc->signalSemaphoreCount + i;
+        scratch.at<VkSemaphore>(signals)[at] = swapchain->images[swapchain->currentImage].presentable;
+        scratch.at<uint64_t>(signalValues)[at] = 0;
     }
 
     auto values = vkStruct<VkTimelineSemaphoreSubmitInfo>(VK_STRUCTURE_TYPE_TIMELINE_SEMAPHORE_SUBMIT_INFO);
-    values.waitSemaphoreValueCount = desc->waitSemaphoreCount;
-    values.pWaitSemaphoreValues = desc->waitValues;
-    values.signalSemaphoreValueCount = desc->signalSemaphoreCount;
-    values.pSignalSemaphoreValues = desc->signalValues;
+    values.waitSemaphoreValueCount = waitCount;
+    values.pWaitSemaphoreValues = scratch.at<uint64_t>(waitValues);
+    values.signalSemaphoreValueCount = signalCount;
+    values.pSignalSemaphoreValues = scratch.at<uint64_t>(signalValues);
     auto info = vkStruct<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO, &values);
-    info.waitSemaphoreCount = desc->waitSemaphoreCount;
+    info.waitSemaphoreCount = waitCount;
     info.pWaitSemaphores = scratch.at<VkSemaphore>(waits);
     info.pWaitDstStageMask = scratch.at<VkPipelineStageFlags>(waitStages);
     info.commandBufferCount = desc->commandBufferCount;
     info.pCommandBuffers = scratch.at<VkCommandBuffer>(buffers);
-    info.signalSemaphoreCount = desc->signalSemaphoreCount;
+    info.signalSemaphoreCount = signalCount;
     info.pSignalSemaphores = scratch.at<VkSemaphore>(signals);
     return translateResult(device, device.vk.vkQueueSubmit(queue->queue, 1, &info, VK_NULL_HANDLE));
 }

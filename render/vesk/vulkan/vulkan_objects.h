@@ -60,6 +60,23 @@ struct TextureViewRecord {
     bool swapchainImage;
 };
 
+struct SwapchainImage {
+    VeskHandle texture;
+    VeskHandle view;
+    VkSemaphore acquired;
+    VkSemaphore presentable;
+};
+
+// Its images are owned through a pointer: pool records are plain bytes.
+struct SwapchainRecord {
+    VkSwapchainKHR swapchain;
+    VeskHandle queue;
+    SwapchainImage* images;
+    uint32_t imageCount;
+    uint32_t currentImage;
+    uint32_t ring;
+};
+
 struct CommandBufferRecord {
     VkCommandBuffer buffer;
     VeskHandle pipelineLayout;
@@ -98,6 +115,7 @@ struct Device : VeskDevice {
     TypedPool<TextureRecord> textures;
     TypedPool<TextureViewRecord> textureViews;
     TypedPool<VkSemaphore> semaphores;
+    TypedPool<SwapchainRecord> swapchains;
     TypedPool<CommandAllocatorRecord> commandAllocators;
     TypedPool<CommandBufferRecord> commandBuffers;
 };
