@@ -100,12 +100,19 @@ constexpr VeskInstanceOps instanceOps = {
 }  // namespace
 
 VeskResult createInstance(const VeskInstanceInfo* info, VeskInstance** instance) {
+    if (instance == nullptr) return VESK_ERROR_INVALID_HANDLE;
     auto* made = new (std::nothrow) Instance;
     if (made == nullptr) return VESK_ERROR_OUT_OF_MEMORY;
     made->ops = &instanceOps;
     if (info != nullptr) {
-        if (info->applicationName != nullptr) made->applicationName = info->applicationName;
-        if (info->engineName != nullptr) made->engineName = info->engineName;
+        // Vesk never throws: a name that cannot be copied is a lack of memory.
+        try {
+            if (info->applicationName != nullptr) made->applicationName = info->applicationName;
+            if (info->engineName != nullptr) made->engineName = info->engineName;
+        } catch (const std::bad_alloc&) {
+            delete made;
+            return VESK_ERROR_OUT_OF_MEMORY;
+        }
         made->applicationVersion = info->applicationVersion;
         made->engineVersion = info->engineVersion;
     }

@@ -21,6 +21,7 @@ constexpr uint32_t kPoolCapacity = 32;
 constexpr uint32_t kScratchCapacity = 256;
 
 VeskResult getDeviceInfo(VeskDevice* object, VeskDeviceInfo* info) {
+    if (info == nullptr) return VESK_ERROR_INVALID_HANDLE;
     return describePhysicalDevice(static_cast<Device*>(object)->physical, info);
 }
 
@@ -28,6 +29,7 @@ VeskResult getDeviceQueue(VeskDevice* object, uint32_t engineType, uint32_t inde
     Device& device = *static_cast<Device*>(object);
     if (engineType >= VESK_DEVICE_ENGINE_TYPE_COUNT || index >= device.queueHandles[engineType].size())
         return VESK_ERROR_INVALID_QUEUE_INDEX;
+    if (queue == nullptr) return VESK_ERROR_INVALID_HANDLE;
     *queue = device.queueHandles[engineType][index];
     return VESK_SUCCESS;
 }
@@ -35,6 +37,7 @@ VeskResult getDeviceQueue(VeskDevice* object, uint32_t engineType, uint32_t inde
 VeskResult getBufferTextureLayout(VeskDevice* object, uint32_t format, uint32_t aspect, const VeskExtent3D* extent,
                                   uint32_t layerCount, VeskBufferTextureLayout* layout) {
     const Device& device = *static_cast<Device*>(object);
+    if (layout == nullptr) return VESK_ERROR_INVALID_HANDLE;
     return copyLayout(format, aspect, *extent, layerCount, device.copyOffsetAlignment, device.copyRowPitchAlignment,
                       layout);
 }

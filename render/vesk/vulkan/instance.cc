@@ -45,6 +45,7 @@ VeskResult physicalDevices(const Instance& instance, std::vector<VkPhysicalDevic
 
 VeskResult enumerateDevices(VeskInstance* object, uint32_t* count, VeskDeviceInfo* infos) {
     const Instance& instance = *static_cast<Instance*>(object);
+    if (count == nullptr) return VESK_ERROR_INVALID_HANDLE;
     std::vector<VkPhysicalDevice> devices;
     if (const VeskResult result = physicalDevices(instance, &devices); result != VESK_SUCCESS) return result;
     if (infos == nullptr) {
@@ -62,6 +63,7 @@ VeskResult enumerateDevices(VeskInstance* object, uint32_t* count, VeskDeviceInf
 
 VeskResult createDeviceAt(VeskInstance* object, uint32_t index, VeskDevice** device) {
     Instance& instance = *static_cast<Instance*>(object);
+    if (device == nullptr) return VESK_ERROR_INVALID_HANDLE;
     uint32_t count = 0;
     if (vkEnumeratePhysicalDevices(instance.instance, &count, nullptr) != VK_SUCCESS) return VESK_ERROR_BACKEND;
     if (index >= count) return VESK_ERROR_INVALID_DEVICE_INDEX;
@@ -73,6 +75,7 @@ VeskResult createDeviceAt(VeskInstance* object, uint32_t index, VeskDevice** dev
 
 VeskResult createDefaultDevice(VeskInstance* object, uint32_t preference, VeskDevice** device) {
     Instance& instance = *static_cast<Instance*>(object);
+    if (device == nullptr) return VESK_ERROR_INVALID_HANDLE;
     std::vector<VkPhysicalDevice> devices;
     if (const VeskResult result = physicalDevices(instance, &devices); result != VESK_SUCCESS) return result;
     std::vector<VeskDeviceInfo> infos(devices.size());
@@ -88,6 +91,7 @@ VeskResult createDefaultDevice(VeskInstance* object, uint32_t preference, VeskDe
 
 VeskResult createSurfaceOp(VeskInstance* object, const VeskNativeWindow* window, VeskHandle* surface) {
     Instance& instance = *static_cast<Instance*>(object);
+    if (window == nullptr || surface == nullptr) return VESK_ERROR_INVALID_HANDLE;
     VkSurfaceKHR made = VK_NULL_HANDLE;
     if (createXlibSurface(instance.instance, *window, &made) != VK_SUCCESS) return VESK_ERROR_BACKEND;
     return keepRecord(instance.surfaces, made, surface, [&] { vkDestroySurfaceKHR(instance.instance, made, nullptr); });
@@ -130,6 +134,7 @@ constexpr VeskInstanceOps instanceOps = {
 }  // namespace
 
 VeskResult createInstance(const VeskInstanceInfo* info, VeskInstance** out) {
+    if (info == nullptr || out == nullptr) return VESK_ERROR_INVALID_HANDLE;
     if (!loaderReady) {
         if (volkInitialize() != VK_SUCCESS) return VESK_ERROR_BACKEND;
         loaderReady = true;

@@ -95,6 +95,27 @@ TEST_P(Lavapipe, CopyLayoutsFollowTheDevicesCopyAlignments) {
     EXPECT_EQ(untouched.totalSize, 2u);
 }
 
+TEST_P(Lavapipe, MissingRecordsAndOutputsGiveTwentyFourWithoutACrash) {
+    VeskInstance* none = nullptr;
+    EXPECT_EQ(veskCreateInstance(VESK_API_VULKAN, nullptr, &none), VESK_ERROR_INVALID_HANDLE);
+    const VeskInstanceInfo info = instanceInfo();
+    EXPECT_EQ(veskCreateInstance(VESK_API_VULKAN, &info, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(none, nullptr);
+    createDevice();
+    VeskHandle handle = 0;
+    EXPECT_EQ(veskCreateSurface(instance, nullptr, &handle), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskCreateDefaultDevice(instance, 0, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(instance->ops->enumerateDevices(instance, nullptr, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskGetDeviceInfo(device, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskGetDeviceQueue(device, 0, 0, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskGetBufferTextureLayout(device, 9, 0, {1, 1, 1}, 1, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskCreateBuffer(device, nullptr, &handle), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskCreateTexture(device, nullptr, &handle), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskCreateSwapchain(device, nullptr, &handle), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskSubmit(device, 1, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(handle, 0u);
+}
+
 TEST_P(Lavapipe, ValidatedRunsCountTheLayersErrors) {
     createDevice();
     auto& vulkan = *static_cast<vesk::vulkan::Device*>(device);
