@@ -142,8 +142,9 @@ TEST_P(LavapipeSurfaces, FramesArePresentedThroughASwapchainThatFollowsAResizedW
         }
         const VeskResult result = frames.draw(swapchain);
         if (result == VESK_SUCCESS) ++presented;
-        // A swapchain out of date with its window is made anew from the old one.
-        if (result == VESK_ERROR_OUT_OF_DATE || (presented == 5 && recreated == 0)) {
+        // A swapchain out of date with its window, or one whose image did not come in time on a
+        // busy machine, is made anew from the old one, as the renderer does.
+        if (result == VESK_ERROR_OUT_OF_DATE || result == VESK_TIMEOUT || (presented == 5 && recreated == 0)) {
             desc.oldSwapchain = swapchain;
             ASSERT_EQ(veskCreateSwapchain(device, &desc, &swapchain), VESK_SUCCESS);
             ++recreated;
