@@ -102,9 +102,11 @@ VeskResult makeSwapchain(Device& device, const VeskSwapchainDesc& desc, VeskHand
     VkSurfaceKHR* surface = device.instance->surfaces.lookup(desc.surface);
     QueueRecord* queue = device.queues.lookup(desc.queue);
     SwapchainRecord* old = desc.oldSwapchain == 0 ? nullptr : device.swapchains.lookup(desc.oldSwapchain);
-    if (surface == nullptr || queue == nullptr || (desc.oldSwapchain != 0 && old == nullptr) || desc.presentMode > 2 ||
-        vulkanFormat(desc.format) == VK_FORMAT_UNDEFINED)
+    if (surface == nullptr || queue == nullptr || (desc.oldSwapchain != 0 && old == nullptr))
         return VESK_ERROR_INVALID_HANDLE;
+    // Values outside the enumerations are modes and formats no surface offers.
+    if (desc.presentMode > 2) return VESK_ERROR_PRESENT_MODE_NOT_SUPPORTED;
+    if (vulkanFormat(desc.format) == VK_FORMAT_UNDEFINED) return VESK_ERROR_FORMAT_NOT_SUPPORTED;
     VkSurfaceCapabilitiesKHR capabilities{};
     if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device.physical, *surface, &capabilities) != VK_SUCCESS)
         return VESK_ERROR_BACKEND;

@@ -185,7 +185,8 @@ TEST_P(LavapipeSurfaces, SwapchainRequestsTheSurfaceCannotMeetGiveTheirCodes) {
     const Case cases[] = {
         {"format not offered", {1, VESK_FORMAT_RGBA8_UNORM + 1, 0, rt, surface, queue, 0}, 17},
         {"colour space unknown", {1, VESK_FORMAT_BGRA8_UNORM, 1, rt, surface, queue, 0}, 18},
-        {"present mode unknown", {3, VESK_FORMAT_BGRA8_UNORM, 0, rt, surface, queue, 0}, 24},
+        {"present mode unknown", {3, VESK_FORMAT_BGRA8_UNORM, 0, rt, surface, queue, 0}, 16},
+        {"format outside the table", {1, 94, 0, rt, surface, queue, 0}, 17},
         {"surface not live", {1, VESK_FORMAT_BGRA8_UNORM, 0, rt, surface + 0x100, queue, 0}, 24},
         {"old swapchain not live", {1, VESK_FORMAT_BGRA8_UNORM, 0, rt, surface, queue, 0x7F01}, 24},
     };
