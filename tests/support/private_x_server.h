@@ -13,10 +13,10 @@
 
 namespace korvel::testing {
 
-class XvfbDisplay {
+class PrivateXServer {
 public:
     // Empty name when Xvfb could not start.
-    XvfbDisplay() {
+    PrivateXServer() {
         int ready[2];
         if (::pipe(ready) != 0) return;
         pid_ = ::fork();
@@ -36,15 +36,15 @@ public:
             ::setenv("DISPLAY", name_.c_str(), 1);
         }
     }
-    ~XvfbDisplay() {
+    ~PrivateXServer() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
         ::unsetenv("DISPLAY");
     }
-    XvfbDisplay(const XvfbDisplay&) = delete;
-    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
 
     const std::string& name() const { return name_; }
 
