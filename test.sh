@@ -6,6 +6,7 @@ source scripts/prepare.sh
 korvel_install_missing
 korvel_install_backports_mesa
 korvel_install_sdk_client build
+korvel_install_backports_mesa
 korvel_build build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 

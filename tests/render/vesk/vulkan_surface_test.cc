@@ -5,7 +5,7 @@
 
 #include "render/vesk/vulkan/vulkan_objects.h"
 #include "tests/support/lavapipe.h"
-#include "tests/support/xvfb_display.h"
+#include "tests/support/private_x_server.h"
 // Last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #undef Bool
@@ -35,7 +35,7 @@ struct XWindow {
     bool ok() const { return display != nullptr; }
     VeskNativeWindow native() const { return {display.get(), window}; }
 
-    korvel::testing::XvfbDisplay xvfb;
+    korvel::testing::PrivateXServer xvfb;
     std::unique_ptr<Display, CloseDisplay> display;
     Window window = 0;
 };
