@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/pipe_wait.h"
 
 namespace hub::mcp {
 namespace {
@@ -20,8 +21,9 @@ HostedMessage parseLauncherMessage(std::string_view line) {
     return message;
 }
 
+// A host that has gone must fail the send, not end the process with SIGPIPE.
 void LauncherChannel::send(const HostedMessage& message) {
-    if (!korvel::platform::writeAll(borrowedDescriptor(output_), hostedLine(message))) disconnected();
+    if (korvel::platform::writeAllQuietly(output_, hostedLine(message))) disconnected();
 }
 
 HostedMessage LauncherChannel::read() { return parseLauncherMessage(readLine()); }

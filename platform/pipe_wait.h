@@ -25,4 +25,9 @@ std::optional<PipeState> waitForPipe(int pipe, int process, int timeoutMs, std::
 // std::errc::broken_pipe without raising SIGPIPE; running out of time is std::errc::timed_out.
 std::error_code writeWithin(int pipe, std::string_view bytes, int process, int timeoutMs);
 
+// Writes every byte to `pipe`, blocking while it is full, for a peer that is not a child of
+// ours. A reader that has gone fails the write with std::errc::broken_pipe without raising
+// SIGPIPE; the descriptor's flags stay as they are.
+std::error_code writeAllQuietly(int pipe, std::string_view bytes);
+
 }  // namespace korvel::platform

@@ -108,4 +108,18 @@ std::error_code writeWithin(int pipe, std::string_view bytes, int process, int t
     return {};
 }
 
+std::error_code writeAllQuietly(int pipe, std::string_view bytes) {
+    SigpipeHeld held;
+    while (!bytes.empty()) {
+        const ssize_t written = retryOnInterrupt([&] { return ::write(pipe, bytes.data(), bytes.size()); });
+        if (written < 0 && errno == EPIPE) {
+            held.takeBackRaised();
+            return std::make_error_code(std::errc::broken_pipe);
+        }
+        if (written < 0) return lastError();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
 }  // namespace korvel::platform

@@ -81,10 +81,15 @@ const UiMesh& UiContext::buildMesh() {
         const CalyvaneGlyph& glyph = frame.glyphs[i];
         // Quarter-pixel positions, rounded half away from zero.
         const float x = std::round(glyph.box.x0 * 4) / 4;
+        const float y = std::round(glyph.box.y0);
+        // A glyph at no finite place has no quarter position: it keeps its slot, empty.
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            impl.placements.push_back({GlyphTile{}, x, y});
+            continue;
+        }
         const float base = std::floor(x);
         const int quarter = static_cast<int>((x - base) * 4);
-        impl.placements.push_back(
-            {impl.atlas.glyph(impl.fontSet, glyph.fontKey, glyph.glyphId, quarter), base, std::round(glyph.box.y0)});
+        impl.placements.push_back({impl.atlas.glyph(impl.fontSet, glyph.fontKey, glyph.glyphId, quarter), base, y});
     }
     const Image& atlas = impl.atlas.image();
     const UiTexel white = texelAt(atlas, 2, 2);
@@ -125,6 +130,7 @@ const UiMesh& UiContext::buildMesh() {
                 std::min<std::uint64_t>(item.text.firstGlyph + item.text.glyphCount, impl.placements.size());
             for (std::uint64_t g = item.text.firstGlyph; g < end; ++g) {
                 const GlyphPlacement& placed = impl.placements[g];
+                if (!std::isfinite(placed.x) || !std::isfinite(placed.y)) continue;
                 const GlyphTile& tile = placed.tile;
                 mesh.quad(
                     placed.x, placed.y, static_cast<float>(tile.width), static_cast<float>(tile.height), colour,

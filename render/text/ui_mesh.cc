@@ -48,14 +48,18 @@ void UiMesh::roundedRect(const CalyvaneItem& box, UiTexel white) {
     const CalyvaneRect& rect = box.rect;
     const float w = rect.x1 - rect.x0;
     const float h = rect.y1 - rect.y0;
+    // A box with no finite extent has no edges to draw.
+    if (!std::isfinite(w) || !std::isfinite(h)) return;
     const UiColour colour = uiColour(box.box.colour);
     const float r = std::min(std::min(w, h) / 2, box.box.radii[0]);
-    if (r <= 0.5f) {
+    // A NaN radius would otherwise lose to the half size in std::min and round the box fully.
+    if (r <= 0.5f || std::isnan(box.box.radii[0])) {
         quad(rect.x0, rect.y0, w, h, colour, white, white);
         return;
     }
     const std::uint32_t centre = vertex(rect.x0 + w / 2, rect.y0 + h / 2, white, colour);
-    const int n = std::clamp(static_cast<int>(std::ceil(2 * std::sqrt(r))), 3, 32);
+    // Clamped before converting: the segment count of a huge radius does not fit an int.
+    const int n = static_cast<int>(std::clamp(std::ceil(2 * std::sqrt(r)), 3.0f, 32.0f));
     const StrokeVector corners[] = {
         {rect.x1 - r, rect.y0 + r}, {rect.x1 - r, rect.y1 - r}, {rect.x0 + r, rect.y1 - r}, {rect.x0 + r, rect.y0 + r}};
     UiColour faded = colour;

@@ -1,6 +1,7 @@
 #include "mcp/hosted_protocol.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <stdexcept>
 #include <string>
@@ -120,6 +121,24 @@ TEST_F(LauncherChannelTest, WriteToAGoneHostIsADisconnectedLauncher) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "MCP launcher disconnected");
     }
+}
+
+// KorvelMcp's entry may leave SIGPIPE at its default action; a gone host must still end only the
+// send, with the channel's own message.
+TEST_F(LauncherChannelTest, WriteToAGoneHostRaisesNoSignal) {
+    struct sigaction deflt {};
+    deflt.sa_handler = SIG_DFL;
+    struct sigaction saved {};
+    ::sigaction(SIGPIPE, &deflt, &saved);
+    toHost.read.reset();
+    std::string failure = "sent";
+    try {
+        channel.send(Json{{"op", "ready"}});
+    } catch (const std::runtime_error& error) {
+        failure = error.what();
+    }
+    ::sigaction(SIGPIPE, &saved, nullptr);
+    EXPECT_EQ(failure, "MCP launcher disconnected");
 }
 
 }  // namespace

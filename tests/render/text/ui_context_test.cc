@@ -234,6 +234,31 @@ TEST_F(UiContextTest, FrameMisuseIsReported) {
     EXPECT_EQ(failureOf([&] { context.buildMesh(); }), "Invalid Calyvane frame operation");
 }
 
+TEST_F(UiContextTest, GlyphsAtPositionsThatAreNotFiniteDrawNothing) {
+    const std::uint32_t key = uiFontKey(16, 0);
+    struct Case {
+        const char* name;
+        float x, y;
+    } cases[] = {{"NaN x", NAN, 10},
+                 {"NaN y", 10, NAN},
+                 {"infinite x", INFINITY, 10},
+                 {"x beyond a float's quarter pixels", 1e38f, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.beginFrame(400, 100, 0, 0, false);
+        const std::uint32_t revision = context.atlasRevision();
+        text(c.x, c.y, "l", key);
+        const UiMesh& mesh = context.buildMesh();
+        EXPECT_TRUE(mesh.vertices.empty());
+        EXPECT_TRUE(mesh.indices.empty());
+        EXPECT_EQ(context.atlasRevision(), revision);  // no tile rasterised for it
+    }
+    // A finite glyph after them is still drawn.
+    context.beginFrame(400, 100, 0, 0, false);
+    text(10, 10, "l", key);
+    EXPECT_EQ(context.buildMesh().vertices.size(), 4u);
+}
+
 TEST_F(UiContextTest, TooMuchTextIsACapacityError) {
     context.beginFrame(100, 100, 0, 0, false);
     const std::string text(2097152 / 72 + 1, 'x');

@@ -146,5 +146,38 @@ TEST(UiMeshTest, RoundedBoxesFadeOverOnePixel) {
     EXPECT_EQ(mesh.vertices[2].a, 0);
 }
 
+TEST(UiMeshTest, RoundedBoxesOfExtremeSizes) {
+    const float inf = INFINITY;
+    const float nan = NAN;
+    struct Case {
+        const char* name;
+        CalyvaneRect rect;
+        float radius;
+        std::size_t vertices;
+    } cases[] = {
+        // 2 * sqrt(5e29) is far past what an int holds; the corners still get the 32-segment cap.
+        {"huge box", {0, 0, 1e30f, 1e30f}, 1e30f, 1 + 4 * 33 * 2},
+        {"NaN corner", {nan, 0, 10, 10}, 3, 0},
+        {"NaN size, square corners", {0, 0, 10, nan}, 0, 0},
+        {"infinite width", {0, 0, inf, 10}, 3, 0},
+        {"infinite left edge", {-inf, 0, 10, 10}, 0, 0},
+        // A radius that is no number gives square corners, not the roundest box.
+        {"NaN radius", {10, 20, 110, 60}, nan, 4},
+        {"infinite radius", {10, 20, 110, 60}, inf, 1 + 4 * 10 * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalyvaneItem item{};
+        item.kind = CALYVANE_ITEM_BOX;
+        item.rect = c.rect;
+        item.box.radii[0] = c.radius;
+        item.box.colour = 0xFFFFFFFF;
+        UiMesh mesh;
+        mesh.roundedRect(item, kWhite);
+        EXPECT_EQ(mesh.vertices.size(), c.vertices);
+        for (const UiVertex& v : mesh.vertices) EXPECT_FALSE(std::isnan(v.x) || std::isnan(v.y));
+    }
+}
+
 }  // namespace
 }  // namespace korvel
