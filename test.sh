@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/prepare.sh
 korvel_install_missing
+korvel_install_backports_mesa
 korvel_install_sdk_client build
 korvel_install_backports_mesa
 korvel_build build

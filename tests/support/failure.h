@@ -19,6 +19,17 @@ inline std::string failureOf(const std::function<void()>& action) {
     return kNoFailure;
 }
 
+// The message of a failure of the kind Error; a failure of another kind passes through.
+template <typename Error>
+std::string failureOfKind(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return kNoFailure;
+}
+
 // The path an action returns as text, or the message of its failure.
 inline std::string outcomeOf(const std::function<std::filesystem::path()>& action) {
     try {

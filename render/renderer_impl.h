@@ -1,0 +1,105 @@
+// The renderer's implementation object: the Vesk objects it owns and the frame state between calls.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/gpu_buffer.h"
+#include "render/renderer.h"
+#include "render/vesk/vesk.h"
+
+namespace korvel {
+
+// One renderer texture: the image and its view, made and destroyed together.
+struct TextureRecord {
+    VeskHandle image = 0;
+    VeskHandle view = 0;
+};
+
+struct TextureSlot {
+    TextureRecord tex;
+    VeskHandle set = 0;
+    int64_t reserved = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool srgb = false;
+};
+
+struct UiGeometry {
+    GpuBuffer vertices;
+    GpuBuffer indices;
+    uint32_t count = 0;
+    float centre[3] = {};
+    float halfExtent[3] = {};
+};
+
+// Without a time-out: (2^64 - 1) ns in whole milliseconds.
+inline constexpr uint64_t infiniteMs = 18'446'744'073'709ull;
+inline constexpr std::size_t globalsBytes = 1040;
+
+struct Renderer::Impl {
+    int32_t mode = 1;
+    VeskInstance* instance = nullptr;
+    VeskHandle surface = 0;
+    VeskDevice* device = nullptr;
+    VeskHandle queue = 0;
+    VeskHandle swap = 0;
+    uint32_t swapFormat = VESK_FORMAT_BGRA8_UNORM;
+    VeskHandle allocator = 0;
+    VeskHandle cmd = 0;
+    VeskHandle completed = 0;
+    uint64_t submission = 0;
+    bool pending = false;
+    VeskHandle uiPipeline = 0;
+    std::filesystem::path assetDir;
+    std::string deviceName;
+    uint64_t maxStorageRange = 0;
+    int32_t swapWidth = 0;
+    int32_t swapHeight = 0;
+    int32_t sceneWidth = 1;
+    int32_t sceneHeight = 1;
+    GpuBuffer globals;
+    GpuBuffer readback;
+    GpuBuffer texturePatches;
+    TextureRecord finalImage;
+    std::vector<TextureSlot> textures;
+    UiGeometry uiGeometry;
+    std::vector<int32_t> freeSlots;
+    bool needResize = false;
+    int32_t view[4] = {};
+    std::atomic<int32_t> errorCount{0};
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl();
+
+    void init(const NativeWindow* window, bool validate);
+
+    TextureRecord createTexture2d(uint32_t width, uint32_t height, uint32_t format, uint32_t usage);
+    void destroyTexture(TextureRecord& t);
+
+    void throwOnValidationErrors() const;
+    void waitFrame();
+    void waitSubmission();
+    void beginCommands();
+
+    int32_t newSlot();
+    void uploadTexture(int32_t slot, const Image& image, bool srgb);
+    void updateTexture(int32_t slot, const Image& image, bool srgb, std::vector<TextureRect> rects);
+    void releaseSlot(int32_t slot);
+
+    void resize(int32_t width, int32_t height, int32_t sceneW, int32_t sceneH);
+    void render(const UiMesh* mesh, int32_t textureIndex, const std::filesystem::path& screenshot);
+    void uploadMesh(UiGeometry& geometry, const UiMesh& mesh);
+    void beginPass(VeskHandle target, VeskHandle view);
+    void finalPass(VeskHandle target, VeskHandle view, bool present);
+    void copyToReadback(VeskBufferTextureLayout& layout);
+    void submit(bool present, bool wait);
+    void saveScreenshot(const std::filesystem::path& path, const VeskBufferTextureLayout& layout);
+};
+
+}  // namespace korvel

@@ -1,0 +1,18 @@
+// Turning Vesk results into the renderer's exceptions, and the validation-message callback.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "render/vesk/vesk.h"
+
+namespace korvel {
+
+// Nothing for 0; otherwise throws std::runtime_error "<call> failed, Vesk result <n>".
+void checkVesk(VeskResult result, const char* call);
+
+// Vesk's message callback; userData is the renderer's validation error counter, which errors
+// raise. Every message is written to standard error as "[Vulkan error|warning] <text>".
+void onVulkanMessage(const VeskMessage* message, void* userData);
+
+}  // namespace korvel
