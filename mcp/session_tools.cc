@@ -87,7 +87,8 @@ Json Session::callToolOrThrow(const Json& definition, const Json& arguments, boo
         return failure("Select a project with workspace_connect first.", "disconnected");
     }
     Json result = active_->callTool(name, arguments);
-    isError = name == "scenario" && result.kind() == Json::Kind::Object && result.getString("status", "") == "failed";
+    // A status of another kind is the engine's own affair, not a failed scenario.
+    isError = name == "scenario" && result.contains("status") && result.at("status") == Json("failed");
     return result;
 }
 

@@ -235,6 +235,32 @@ TEST_F(WorkspaceSessionTest, AChangedPinIsAMismatchOrAMissingVersion) {
     }
 }
 
+TEST_F(WorkspaceSessionTest, OnlyAFailedStatusMakesAScenarioResultAnError) {
+    struct Case {
+        std::string version;
+        Json result;
+        bool isError;
+    } cases[] = {
+        {"2.0.1", Json{{"status", "passed"}}, false},
+        {"2.0.2", Json{{"status", 3}}, false},
+        {"2.0.3", Json{{"status", Json::Array{"failed"}}}, false},
+        {"2.0.4", Json::Array{"failed"}, false},
+    };
+    const std::unique_ptr<McpChild> server = start();
+    server->exchange(initializeLine());
+    int id = 1;
+    for (const Case& c : cases) {
+        Json script = engineScript(c.version);
+        script.at("replies").member("call:scenario") = Json{{"reply", {{"result", c.result}}}};
+        addEngine(c.version, script);
+        const std::filesystem::path project = writeProject(root / c.version, "Orbit", 3, c.version);
+        server->request(callLine(id++, "workspace_connect", {{"project", project.string()}}));
+        const Json answer = server->request(callLine(id++, "scenario")).at("result");
+        EXPECT_EQ(answer.at("isError"), Json(c.isError)) << c.version;
+        EXPECT_EQ(answer.at("content").asArray().at(0).at("text"), Json(c.result.dump())) << c.version;
+    }
+}
+
 TEST_F(WorkspaceSessionTest, AReadOnlyBackendRunsReadOnlyAndOffersOnlyReadingTools) {
     const std::unique_ptr<McpChild> server = start({"--read-only"});
     server->exchange(initializeLine());
