@@ -98,7 +98,8 @@ TEST_F(HostRequests, RequestsNameAnOpenSession) {
 }
 
 TEST_F(HostRequests, ABackendThatEndedStaysUntilItIsClosed) {
-    korvel::testing::makeEngineFolder(engine(), {}, Json{{"KorvelWorkspace", Json{{"helloText", "hi\n"}, {"exit", 0}}}});
+    korvel::testing::makeEngineFolder(engine(), {},
+                                      Json{{"KorvelWorkspace", Json{{"helloText", "hi\n"}, {"exit", 0}}}});
     ASSERT_EQ(serve(openWorkspace()).at("id").asInt(), 1);
     Json running;
     for (int tries = 0; tries < 200; ++tries) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,8 +88,9 @@ TEST_F(McpAdapter, AServerWhoseReadyDoesNotMatchItsFolderIsRefused) {
 
 TEST_F(McpAdapter, ServerRequestsAreServedWhileALineIsDispatched) {
     const fs::path engine = root / "engine";
-    makeEngineFolder(engine, {names::Program::Workspace},
-                     Json{{"KorvelWorkspace", Json{{"helloText", "hello\n"}}}, {"log", (root / "backend.log").string()}});
+    makeEngineFolder(
+        engine, {names::Program::Workspace},
+        Json{{"KorvelWorkspace", Json{{"helloText", "hello\n"}}}, {"log", (root / "backend.log").string()}});
     const Json open{{"args", Json::Array{Json("--stdio")}},
                     {"cwd", engine.string()},
                     {"exe", (engine / "KorvelWorkspace").string()},
@@ -109,6 +111,33 @@ TEST_F(McpAdapter, ServerRequestsAreServedWhileALineIsDispatched) {
     EXPECT_EQ(lines[5], R"({"error":"invalid map<K, T> key"})");
     EXPECT_EQ(lines[6], R"({"error":"Missing JSON property 'id'"})");
     EXPECT_EQ(lines[7], R"({"error":"Expected object"})");
+}
+
+TEST_F(McpAdapter, ABackendAskedForAtStartIsServedAndStoppedAtTheEnd) {
+    const fs::path engine = root / "engine";
+    makeEngineFolder(
+        engine, {names::Program::Workspace},
+        Json{{"KorvelWorkspace", Json{{"helloText", "hello\n"}}}, {"log", (root / "backend.log").string()}});
+    script({Json{{"args", Json::Array{Json("--stdio")}},
+                 {"cwd", engine.string()},
+                 {"exe", (engine / "KorvelWorkspace").string()},
+                 {"op", "open"}},
+            prepared()});
+    const auto started = std::chrono::steady_clock::now();
+    const LauncherRun run = this->run("korvel", {"mcp"}, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+    // Both children end when their input closes, well within the stop grace.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(sent(), (std::vector<std::string>{R"({"op":"init","state":null})", R"({"hello":"hello","id":1})"}));
+}
+
+TEST_F(McpAdapter, AServerThatEndsDuringADispatchEndsTheAdapter) {
+    script({prepared(), Json()});
+    const LauncherRun run = runForErrors("korvel", {"mcp"}, "a\nb\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "Workspace backend disconnected\n");
+    EXPECT_EQ(sent().size(), 2u);
 }
 
 TEST_F(McpAdapter, AResultThatIsNotLinesOfTextEndsTheAdapterWithoutAReply) {

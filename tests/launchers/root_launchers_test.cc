@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/install_layout.h"
+#include "tests/cli/korvel_terminal.h"
 #include "tests/launchers/install_root.h"
 #include "tests/support/fake_zenity.h"
 
@@ -62,6 +63,17 @@ TEST_F(RootLaunchers, ConsoleLauncherRunsTheBuiltKorvelInTheSameStreams) {
     EXPECT_EQ(forwarded.exitCode, direct.exitCode);
     EXPECT_FALSE(forwarded.output.empty());
     EXPECT_EQ(forwarded.output, direct.output);
+}
+
+TEST_F(RootLaunchers, ConsoleLauncherSharesItsTerminalWithTheVersion) {
+    behave(Json{{"korvel", Json{{"terminal", true}, {"stdout", "on the terminal\n"}, {"exit", 4}}}});
+    const TerminalRun run = runOnTerminal(install() / "korvel", {"list"}, root);
+    EXPECT_EQ(run.exitCode, 4) << run.shown;
+    EXPECT_EQ(run.shown, "on the terminal\r\n");
+    const std::vector<Json> runs = fakeRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].at("terminal").dump(),
+              Json({{"foreground", true}, {"stderr", true}, {"stdin", true}, {"stdout", true}}).dump());
 }
 
 TEST_F(RootLaunchers, AnIncompleteInstallationIsRefusedByBothLaunchers) {

@@ -30,6 +30,7 @@ int runHostedServer(const korvel::Json& script, const std::filesystem::path& fol
         if (log >= 0) ::close(log);
         if (next < answers.size()) {
             const korvel::Json& answer = answers[next++];
+            if (answer.isNull()) return 0;
             writeLine(answer.kind() == korvel::Json::Kind::String ? answer.asString() : answer.dump());
         }
     }
