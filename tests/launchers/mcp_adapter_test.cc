@@ -140,6 +140,19 @@ TEST_F(McpAdapter, AServerThatEndsDuringADispatchEndsTheAdapter) {
     EXPECT_EQ(sent().size(), 2u);
 }
 
+TEST_F(McpAdapter, TheBuiltServerAnswersTheAgentThroughTheRoot) {
+    copyProgram(fs::path(KORVEL_PROGRAMS_DIR) / "KorvelMcp", versionFolder() / "KorvelMcp");
+    const std::string initialize =
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
+        R"("capabilities":{},"clientInfo":{"name":"test","version":"1"}}})";
+    const LauncherRun run = this->run("korvel", {"mcp"}, "\xFF\n" + initialize + "\n");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.output.substr(0, kRefused.size()), kRefused);
+    const Json reply = Json::parse(run.output.substr(kRefused.size(), run.output.size() - kRefused.size() - 1));
+    EXPECT_EQ(reply.at("id").asInt(), 1);
+    EXPECT_TRUE(reply.contains("result")) << run.output;
+}
+
 TEST_F(McpAdapter, AResultThatIsNotLinesOfTextEndsTheAdapterWithoutAReply) {
     script({prepared(), result({Json(1)})});
     EXPECT_EQ(run("korvel", {"mcp"}, "a\n").output, "");
