@@ -87,13 +87,15 @@ std::string readSmallFile(const fs::path& path) {
     return bytes;
 }
 
-fs::path currentVersionDir(const fs::path& root) {
-    const std::string version = readSmallFile(root / "current.txt");
+std::string readCurrentVersion(const fs::path& root) {
+    std::string version = readSmallFile(root / "current.txt");
     if (version.size() > kCurrentVersionLimit || !isValidVersion(version)) {
         incomplete();
     }
-    return versionDir(root, version);
+    return version;
 }
+
+fs::path currentVersionDir(const fs::path& root) { return versionDir(root, readCurrentVersion(root)); }
 
 fs::path versionDir(const fs::path& root, std::string_view version) {
     const fs::path folder = root / "versions" / korvel::fromUtf8(version);

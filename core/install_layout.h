@@ -22,6 +22,9 @@ std::filesystem::path installRoot(const std::filesystem::path& programDir);
 // The whole content of an ordinary file smaller than 1,024 bytes.
 std::string readSmallFile(const std::filesystem::path& path);
 
+// The text of current.txt: at most 50 bytes that are one valid version as a whole.
+std::string readCurrentVersion(const std::filesystem::path& root);
+
 // The verified folder of the version that current.txt names.
 std::filesystem::path currentVersionDir(const std::filesystem::path& root);
 

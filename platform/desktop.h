@@ -16,6 +16,10 @@ bool askQuestion(const std::string& title, const std::string& text, std::error_c
 // or there is no way to ask (`error` clear), or when the dialog failed (`error` set). The error
 // is std::errc::io_error when the dialog ran and then failed; any other one means it could not
 // be started.
+// An error message with an OK button, waited for. Nothing is shown on a machine with no way to
+// show it; `error` is set when the dialog could not be started or ended with an error.
+void showError(const std::string& title, const std::string& text, std::error_code& error);
+
 std::optional<std::string> chooseSavePath(const std::string& title, const std::string& initialName,
                                           std::error_code& error);
 

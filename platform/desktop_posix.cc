@@ -99,6 +99,11 @@ bool askQuestion(const std::string& title, const std::string& text, std::error_c
     return false;
 }
 
+void showError(const std::string& title, const std::string& text, std::error_code& error) {
+    const auto end = runZenity({"--error", "--no-markup", "--title=" + title, "--text=" + text}, error);
+    if (end && end->status != kAccepted && end->status != kDeclined) error = std::make_error_code(std::errc::io_error);
+}
+
 std::optional<std::string> chooseSavePath(const std::string& title, const std::string& initialName,
                                           std::error_code& error) {
     const auto end = runZenity({"--file-selection", "--save", "--title=" + title, "--filename=" + initialName}, error);

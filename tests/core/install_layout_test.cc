@@ -82,6 +82,18 @@ TEST_F(InstallLayoutTest, CurrentVersionIsTakenExactlyAsStored) {
     }
 }
 
+TEST_F(InstallLayoutTest, CurrentVersionIsReadWithoutTheVersionFolder) {
+    makeRoot("2.0.0-preview.1");
+    EXPECT_EQ(readCurrentVersion(install()), "2.0.0-preview.1");
+    EXPECT_EQ(outcomeOf([&] { return currentVersionDir(install()); }), kIncompleteInstallation);
+    for (const std::string& current : {std::string("2.0.0 "), std::string("")}) {
+        makeRoot(current);
+        EXPECT_EQ(outcomeOf([&] { return readCurrentVersion(install()); }), kIncompleteInstallation) << current;
+    }
+    fs::remove(install() / "current.txt");
+    EXPECT_EQ(outcomeOf([&] { return readCurrentVersion(install()); }), kIncompleteInstallation);
+}
+
 TEST_F(InstallLayoutTest, VersionFolderIsChecked) {
     makeRoot("1.0.0-rc.1");
     struct Case {

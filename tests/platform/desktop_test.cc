@@ -13,6 +13,7 @@ namespace {
 
 using korvel::platform::askQuestion;
 using korvel::platform::chooseSavePath;
+using korvel::platform::showError;
 
 class Desktop : public korvel::testing::TempHome {};
 
@@ -83,6 +84,29 @@ TEST_F(Desktop, PickerTellsCancellingFromFailing) {
         EXPECT_EQ(chooseSavePath("Open", "Orbit", error), std::nullopt) << c.exitCode << c.output;
         EXPECT_EQ(error == std::errc::io_error, c.failed) << c.exitCode << c.output;
     }
+}
+
+TEST_F(Desktop, ErrorShowsTheTextVerbatimAndTellsAFailedDialog) {
+    korvel::testing::FakeZenity zenity(root / "bin");
+    struct Case {
+        int exitCode;
+        bool failed;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{5, true}}) {
+        zenity.answer(c.exitCode);
+        std::error_code error;
+        showError("Korvel Hub", "Cannot <b>start</b>.", error);
+        EXPECT_EQ(static_cast<bool>(error), c.failed) << c.exitCode;
+    }
+    EXPECT_EQ(zenity.runs().size(), 3u);
+    EXPECT_EQ(zenity.runs().front(),
+              "[\"--error\",\"--no-markup\",\"--title=Korvel Hub\",\"--text=Cannot <b>start</b>.\"]");
+
+    ::unsetenv("DISPLAY");
+    std::error_code error;
+    showError("Korvel Hub", "Cannot start.", error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(zenity.runs().size(), 3u);
 }
 
 }  // namespace

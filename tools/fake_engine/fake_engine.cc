@@ -13,7 +13,8 @@
 // fake-engine.log beside the program); with echoInput the run first reads its whole input,
 // writes it to its output and logs it as "input"; with "terminal": true it logs what it shares of
 // a terminal as "terminal" (tools/fake_engine/terminal_state.h). KorvelWorkspace run with --stdio
-// or --catalog speaks the workspace backend protocol instead (workspace_backend.cc).
+// or --catalog speaks the workspace backend protocol instead (workspace_backend.cc), and KorvelMcp
+// run with --hosted-v1 plays a scripted hosted server (hosted_server.cc).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "tools/fake_engine/hosted_server.h"
 #include "tools/fake_engine/terminal_state.h"
 #include "tools/fake_engine/workspace_backend.h"
 
@@ -126,6 +128,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (program == "KorvelWorkspace" && fake::wantsWorkspaceBackend(args)) {
         return fake::runWorkspaceBackend(args, behaviour, self.parent_path());
+    }
+    if (program == "KorvelMcp" && !args.empty() && args.front() == "--hosted-v1") {
+        return fake::runHostedServer(behaviour, self.parent_path());
     }
 
     if (behaviour.contains("files")) {

@@ -1,0 +1,43 @@
+#include "launchers/hub_stub.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "core/install_layout.h"
+#include "core/launch.h"
+#include "launchers/launch_arguments.h"
+#include "platform/desktop.h"
+#include "platform/names.h"
+#include "platform/process.h"
+
+namespace hub {
+
+namespace {
+
+void startHub(int argc, char** argv) {
+    const std::filesystem::path folder = currentVersionDir(exeDir());
+    const korvel::LaunchCommand command{folder / korvel::names::fileName(korvel::names::Program::Hub),
+                                        std::filesystem::current_path(), launchArguments(argc, argv)};
+    korvel::runAndWait(command, false, false);
+}
+
+}  // namespace
+
+int hubStubMain(int argc, char** argv) {
+    korvel::platform::ignoreSigpipe();
+    try {
+        startHub(argc, argv);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::fflush(stderr);
+        // Standard error already carries the message, so a dialog that fails adds nothing.
+        std::error_code ignored;
+        korvel::platform::showError("Korvel Hub", error.what(), ignored);
+        return 1;
+    }
+}
+
+}  // namespace hub
