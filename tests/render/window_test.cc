@@ -214,8 +214,10 @@ TEST_F(WindowOnXvfb, ACloseSignalClosesTheWindowAndWakesTheEventWait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(getpid(), SIGTERM);
     });
-    // Blocks until the watcher posts its empty event.
-    glfwWaitEvents();
+    // Other events of the window may end a wait first: wait until the watcher's close arrives,
+    // which must wake the wait well before the bound.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!glfwWindowShouldClose(handle) && std::chrono::steady_clock::now() < bound) glfwWaitEventsTimeout(10.0);
     sender.join();
     EXPECT_TRUE(glfwWindowShouldClose(handle));
     EXPECT_FALSE(window->pumpEvents(false, true));
