@@ -43,7 +43,8 @@ float roundHalfAway(float value) {
     if (!(std::fabs(value) < kExactInt)) return std::round(value);
     const float whole = static_cast<float>(static_cast<int>(value));
     const float rest = value - whole;
-    const float rounded = rest >= 0.5f ? whole + 1 : rest <= -0.5f ? whole - 1 : whole;
+    // Compared as numbers, not branched on: the rest of a position is as good as random.
+    const float rounded = whole + static_cast<float>(rest >= 0.5f) - static_cast<float>(rest <= -0.5f);
     return std::copysign(rounded, value);
 }
 
