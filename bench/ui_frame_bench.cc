@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "render/ryx/clip_scope.h"
 #include "render/ryx/painter.h"
 #include "render/text/ui_context.h"
+#include "tests/render/support/projects_scene.h"
 
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
@@ -51,60 +51,13 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using korvel::testing::kProjectsSceneSizes;
 
-const char* const kWords[] = {"Project", "Korvel",    "Demo", "Racing", "Forest", "Tower", "Engine", "Cloud",
-                              "Draft",   "Published", "2026", "v1.4.2", "Night",  "Arena", "Studio", "Map"};
-
-std::vector<std::string> projectTexts() {
-    std::vector<std::string> texts;
-    unsigned seed = 12345;
-    for (int i = 0; i < 1000; ++i) {
-        const std::size_t length = 20 + static_cast<std::size_t>(i % 21);
-        std::string text;
-        while (text.size() < length) {
-            seed = seed * 1103515245 + 12345;
-            if (!text.empty()) text += ' ';
-            text += kWords[(seed >> 16) % 16];
-        }
-        text.resize(length);
-        texts.push_back(text);
-    }
-    return texts;
-}
-
-constexpr float kSizes[] = {13, 16, 20};
-
-void addText(korvel::UiContext& context, float x, float y, const std::string& text, float px) {
-    CalyvanePlacement placement{};
-    placement.version = 1;
-    placement.rect.anchor = {x, y, x + 300, y + 24};
-    calyvanePointAnchor(&placement.transform);
-    CalyvaneTextDesc desc{};
-    desc.utf8 = text.data();
-    desc.length = text.size();
-    desc.fontKey = korvel::uiFontKey(px, 0);
-    desc.alignY = 0.5f;
-    desc.colour = 0xFFFFFFFF;
-    calyvaneAddText(context.calyvane(), &placement, &desc);
-}
-
-// 1,000 texts in 250 tiles of four lines, each tile a box in a clip group.
 // The time of the last frame's buildMesh, to tell the mesh from the drawing calls.
 double lastMeshMillis = 0;
 
 std::size_t frame(korvel::UiContext& context, ryx::Painter& painter, const std::vector<std::string>& texts) {
-    context.beginFrame(1920, 1080, 10, 10, false);
-    for (int tile = 0; tile < 250; ++tile) {
-        const float x = static_cast<float>(tile % 10) * 190;
-        const float y = static_cast<float>(tile / 10) * 42;
-        ryx::ClipScope clip(context.calyvane(), {x, y, 185, 40});
-        painter.fillBox({x, y, 185, 40}, 0xFF302020, 6);
-        for (int line = 0; line < 4; ++line) {
-            const int i = tile * 4 + line;
-            addText(context, x + 4, y + static_cast<float>(line) * 10, texts[static_cast<std::size_t>(i)],
-                    kSizes[i % 3]);
-        }
-    }
+    korvel::testing::drawProjectsScene(context, painter, texts);
     const auto start = std::chrono::steady_clock::now();
     const std::size_t vertices = context.buildMesh().vertices.size();
     lastMeshMillis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -144,7 +97,7 @@ void measureAll(korvel::UiContext& context, const std::vector<std::string>& text
         CalyvaneTextDesc desc{};
         desc.utf8 = texts[i].data();
         desc.length = texts[i].size();
-        desc.fontKey = korvel::uiFontKey(kSizes[i % 3], 0);
+        desc.fontKey = korvel::uiFontKey(kProjectsSceneSizes[i % 3], 0);
         float size[2];
         calyvaneMeasureText(context.calyvane(), &desc, size);
     }
@@ -170,13 +123,14 @@ Summary summarise(std::vector<double> values) {
 int main(int argc, char** argv) {
     const std::string font = argc > 1 && *argv[1] != 0 ? argv[1] : KORVEL_TEST_DATA_DIR "/fonts/DejaVuSans.ttf";
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 200;
-    const std::vector<std::string> texts = projectTexts();
+    const std::vector<std::string> texts = korvel::testing::projectsSceneTexts();
     korvel::UiContext context({font, {}, {}, 400, 600});
     ryx::Painter painter(context.calyvane());
     FloorFonts floorFonts{};
     for (int i = 0; i < 3; ++i) {
         floorFonts.fonts[i] = korvel::loadUiFont(font).release();
-        hb_font_set_scale(floorFonts.fonts[i], static_cast<int>(kSizes[i] * 64), static_cast<int>(kSizes[i] * 64));
+        hb_font_set_scale(floorFonts.fonts[i], static_cast<int>(kProjectsSceneSizes[i] * 64),
+                          static_cast<int>(kProjectsSceneSizes[i] * 64));
     }
     floorFonts.buffer = hb_buffer_create();
     frame(context, painter, texts);  // warms the atlas

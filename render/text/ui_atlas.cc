@@ -94,7 +94,16 @@ GlyphTile UiAtlas::allocateTile(int width, int height) {
 
 GlyphTile UiAtlas::glyph(const UiFontSet& fonts, std::uint32_t fontKey, std::uint32_t glyphId, int quarter) {
     const std::uint64_t key = glyphKey(fontKey, glyphId, quarter);
-    if (const auto found = glyphs_.find(key); found != glyphs_.end()) return found->second;
+    RecentGlyph& recent = recent_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
+    if (recent.used && recent.key == key) return recent.tile;
+    const auto found = glyphs_.find(key);
+    const GlyphTile tile = found != glyphs_.end() ? found->second : addGlyphTile(fonts, fontKey, glyphId, quarter);
+    recent = {key, true, tile};
+    return tile;
+}
+
+GlyphTile UiAtlas::addGlyphTile(const UiFontSet& fonts, std::uint32_t fontKey, std::uint32_t glyphId, int quarter) {
+    const std::uint64_t key = glyphKey(fontKey, glyphId, quarter);
     hb_font_t* font = selectUiFont(fonts, nullptr, fontKey);
     const GlyphBounds bounds = glyphPixelBounds(font, glyphId);
     const GlyphTile tile = allocateTile(bounds.x1 - bounds.x0 + (quarter != 0 ? 1 : 0), bounds.y1 - bounds.y0);

@@ -65,6 +65,16 @@ public:
     void markDirty(AtlasRect rect);
 
 private:
+    // A direct-mapped cache of recent glyph tiles in front of the map: tiles never move, and a
+    // frame draws the same few hundred glyphs tens of thousands of times.
+    struct RecentGlyph {
+        std::uint64_t key = 0;
+        bool used = false;
+        GlyphTile tile;
+    };
+    static constexpr int kRecentBits = 10;
+
+    GlyphTile addGlyphTile(const UiFontSet& fonts, std::uint32_t fontKey, std::uint32_t glyphId, int quarter);
     void evictSprite(std::uint64_t key);
     void markCells(const SpriteEntry& entry, int column, int row, int columns, int rows);
     void copySprite(const SpriteEntry& entry, const Image& source);
@@ -78,6 +88,7 @@ private:
     HbDrawFuncs drawFuncs_;
     GlyphOutline outline_;
     std::unordered_map<std::uint64_t, GlyphTile> glyphs_;
+    std::array<RecentGlyph, std::size_t{1} << kRecentBits> recent_;
     std::unordered_map<std::uint64_t, SpriteEntry> sprites_;
     std::array<std::optional<std::uint64_t>, kCellColumns * kCellRows> cells_;
     std::uint64_t stamp_ = 0;

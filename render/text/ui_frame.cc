@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 
 #include "render/ryx/batch.h"
+#include "render/text/glyph_snap.h"
 #include "render/text/ui_context.h"
 #include "render/text/ui_context_impl.h"
 
@@ -30,6 +33,69 @@ CalyvaneRect groupClip(const CalyvaneFrame& frame, std::uint64_t group) {
 
 UiTexel texelAt(const Image& atlas, float x, float y) {
     return {x / static_cast<float>(atlas.width), y / static_cast<float>(atlas.height)};
+}
+
+// Atlas texel coordinates of pixel corners. Dividing by a power of two is exact, so its
+// reciprocal gives the same floats without a division per corner.
+class TexelScale {
+public:
+    explicit TexelScale(const Image& atlas)
+        : width_(static_cast<float>(atlas.width)),
+          height_(static_cast<float>(atlas.height)),
+          exact_(std::has_single_bit(static_cast<unsigned>(atlas.width)) &&
+                 std::has_single_bit(static_cast<unsigned>(atlas.height))),
+          inverseWidth_(1 / width_),
+          inverseHeight_(1 / height_) {}
+
+    UiTexel at(int x, int y) const {
+        const float fx = static_cast<float>(x);
+        const float fy = static_cast<float>(y);
+        return exact_ ? UiTexel{fx * inverseWidth_, fy * inverseHeight_} : UiTexel{fx / width_, fy / height_};
+    }
+
+private:
+    float width_, height_;
+    bool exact_;
+    float inverseWidth_, inverseHeight_;
+};
+
+// One text item's glyph quads with their clip. They are staged a block at a time in storage that
+// stays in the cache, then appended with one copy each, instead of element by element.
+void addGlyphQuads(UiMesh& mesh, std::span<const GlyphPlacement> glyphs, UiColour colour, const CalyvaneRect& clip,
+                   const TexelScale& texels) {
+    constexpr std::size_t kBlock = 64;
+    UiVertex vertices[4 * kBlock];
+    std::uint32_t indices[6 * kBlock];
+    for (std::size_t from = 0; from < glyphs.size(); from += kBlock) {
+        const std::size_t count = std::min(kBlock, glyphs.size() - from);
+        auto n = static_cast<std::uint32_t>(mesh.vertices.size());
+        UiVertex* vertex = vertices;
+        std::uint32_t* index = indices;
+        for (const GlyphPlacement& placed : glyphs.subspan(from, count)) {
+            if (!std::isfinite(placed.x) || !std::isfinite(placed.y)) continue;
+            const GlyphTile& tile = placed.tile;
+            const UiTexel first = texels.at(tile.x, tile.y);
+            const UiTexel opposite = texels.at(tile.x + tile.width, tile.y + tile.height);
+            const float x1 = placed.x + static_cast<float>(tile.width);
+            const float y1 = placed.y + static_cast<float>(tile.height);
+            const auto corner = [&](float x, float y, float u, float v) {
+                *vertex++ = {x, y, clip.x0, clip.y0, clip.x1, clip.y1, u, v, colour.r, colour.g, colour.b, colour.a};
+            };
+            corner(placed.x, placed.y, first.u, first.v);
+            corner(x1, placed.y, opposite.u, first.v);
+            corner(x1, y1, opposite.u, opposite.v);
+            corner(placed.x, y1, first.u, opposite.v);
+            *index++ = n;
+            *index++ = n + 1;
+            *index++ = n + 2;
+            *index++ = n;
+            *index++ = n + 2;
+            *index++ = n + 3;
+            n += 4;
+        }
+        mesh.vertices.insert(mesh.vertices.end(), vertices, vertex);
+        mesh.indices.insert(mesh.indices.end(), indices, index);
+    }
 }
 
 }  // namespace
@@ -79,20 +145,18 @@ const UiMesh& UiContext::buildMesh() {
     impl.placements.clear();
     for (std::uint64_t i = 0; i < frame.glyphCount; ++i) {
         const CalyvaneGlyph& glyph = frame.glyphs[i];
-        // Quarter-pixel positions, rounded half away from zero.
-        const float x = std::round(glyph.box.x0 * 4) / 4;
-        const float y = std::round(glyph.box.y0);
+        const float y = roundHalfAway(glyph.box.y0);
         // A glyph at no finite place has no quarter position: it keeps its slot, empty.
-        if (!std::isfinite(x) || !std::isfinite(y)) {
-            impl.placements.push_back({GlyphTile{}, x, y});
+        if (!std::isfinite(glyph.box.x0 * 4) || !std::isfinite(y)) {
+            impl.placements.push_back({GlyphTile{}, std::round(glyph.box.x0 * 4) / 4, y});
             continue;
         }
-        const float base = std::floor(x);
-        const int quarter = static_cast<int>((x - base) * 4);
-        impl.placements.push_back({impl.atlas.glyph(impl.fontSet, glyph.fontKey, glyph.glyphId, quarter), base, y});
+        const QuarterPosition x = quarterPosition(glyph.box.x0);
+        impl.placements.push_back({impl.atlas.glyph(impl.fontSet, glyph.fontKey, glyph.glyphId, x.quarter), x.base, y});
     }
     const Image& atlas = impl.atlas.image();
     const UiTexel white = texelAt(atlas, 2, 2);
+    const TexelScale texels(atlas);
     UiMesh& mesh = impl.mesh;
     mesh.clear();
     for (std::uint64_t i = 0; i < frame.itemCount; ++i) {
@@ -125,18 +189,15 @@ const UiMesh& UiContext::buildMesh() {
             const ryx::Batch batch = ryx::decodeBatch(frame, item);
             if (batch.valid) mesh.stroke(batch, white);
         } else if (item.kind == CALYVANE_ITEM_TEXT) {
-            const UiColour colour = uiColour(item.text.colour);
             const std::uint64_t end =
                 std::min<std::uint64_t>(item.text.firstGlyph + item.text.glyphCount, impl.placements.size());
-            for (std::uint64_t g = item.text.firstGlyph; g < end; ++g) {
-                const GlyphPlacement& placed = impl.placements[g];
-                if (!std::isfinite(placed.x) || !std::isfinite(placed.y)) continue;
-                const GlyphTile& tile = placed.tile;
-                mesh.quad(
-                    placed.x, placed.y, static_cast<float>(tile.width), static_cast<float>(tile.height), colour,
-                    texelAt(atlas, static_cast<float>(tile.x), static_cast<float>(tile.y)),
-                    texelAt(atlas, static_cast<float>(tile.x + tile.width), static_cast<float>(tile.y + tile.height)));
+            if (item.text.firstGlyph < end) {
+                addGlyphQuads(mesh,
+                              std::span<const GlyphPlacement>(impl.placements)
+                                  .subspan(item.text.firstGlyph, end - item.text.firstGlyph),
+                              uiColour(item.text.colour), clip, texels);
             }
+            continue;  // the quads carry their clip already
         }
         if (clipped) {
             for (std::size_t v = start; v < mesh.vertices.size(); ++v) {
