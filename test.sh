@@ -6,7 +6,6 @@ source scripts/prepare.sh
 korvel_install_missing
 korvel_install_backports_mesa
 korvel_install_sdk_client build
-korvel_install_backports_mesa
 korvel_build build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
@@ -14,27 +13,26 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 cmake -S . -B build-fuzz -G Ninja -DKORVEL_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j "$(nproc)"
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp tests/fuzz/json-corpus/* "$corpus"/
-build-fuzz/tests/fuzz/json_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-2000000}" -max_len=4096 \
-  -print_final_stats=1 "$corpus"
+
+corpora=()
+trap 'rm -rf "${corpora[@]}"' EXIT
+# fuzz NAME RUNS MAX_LEN [libFuzzer options]: runs NAME_fuzz from a fixed seed over a copy of
+# tests/fuzz/NAME-corpus, so the committed seeds stay as they are.
+fuzz() {
+  local name=$1 runs=$2 max_len=$3
+  shift 3
+  local corpus
+  corpus=$(mktemp -d)
+  corpora+=("$corpus")
+  cp "tests/fuzz/$name-corpus"/* "$corpus"/
+  "build-fuzz/tests/fuzz/${name}_fuzz" -seed=1 -runs="${KORVEL_FUZZ_RUNS:-$runs}" -max_len="$max_len" \
+    -print_final_stats=1 "$@" "$corpus"
+}
+fuzz json 2000000 4096
 # Account pictures: no input may crash the PNG decoder or make it take much memory.
-avatar_corpus=$(mktemp -d)
-trap 'rm -rf "$corpus" "$avatar_corpus"' EXIT
-cp tests/fuzz/avatar-corpus/* "$avatar_corpus"/
-build-fuzz/tests/fuzz/avatar_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-300000}" -max_len=4096 -malloc_limit_mb=64 \
-  -print_final_stats=1 "$avatar_corpus"
+fuzz avatar 300000 4096 -malloc_limit_mb=64
 # Theme files: no text may crash the reader, and what it accepts stays within the ranges.
-theme_corpus=$(mktemp -d)
-trap 'rm -rf "$corpus" "$avatar_corpus" "$theme_corpus"' EXIT
-cp tests/fuzz/theme-corpus/* "$theme_corpus"/
-build-fuzz/tests/fuzz/theme_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-500000}" -max_len=2048 \
-  -print_final_stats=1 "$theme_corpus"
+fuzz theme 500000 2048
 # Pictures from outside: the image decoder under its budget.
-image_corpus=$(mktemp -d)
-trap 'rm -rf "$corpus" "$avatar_corpus" "$theme_corpus" "$image_corpus"' EXIT
-cp tests/fuzz/image-corpus/* "$image_corpus"/
-build-fuzz/tests/fuzz/image_fuzz -seed=1 -runs="${KORVEL_FUZZ_RUNS:-300000}" -max_len=4096 -malloc_limit_mb=64 \
-  -print_final_stats=1 "$image_corpus"
+fuzz image 300000 4096 -malloc_limit_mb=64
 echo "All tests passed."

@@ -84,43 +84,6 @@ korvel_install_sdk_client() {
   (cd "$build_dir/mcp-sdk-client" && npm ci --no-audit --no-fund --loglevel=error)
 }
 
-# Vesk needs VK_EXT_descriptor_buffer from lavapipe, which only the backports Mesa has. The
-# backports suite is added beside the machine's own Debian sources, and only the driver package
-# (with what it depends on) is taken from it, so the rest of the GL stack stays as it is.
-korvel_backports_sources=/etc/apt/sources.list.d/korvel-bookworm-backports.sources
-
-korvel_write_backports_sources() {
-  local uri=
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    uri=$(awk '/^URIs:/ && !/security/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources)
-  fi
-  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
-    uri=$(awk '/^deb / && !/security/ {print $2; exit}' /etc/apt/sources.list)
-  fi
-  uri=${uri:-http://deb.debian.org/debian}
-  printf 'Types: deb\nURIs: %s\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$uri" | "$@" tee "$korvel_backports_sources" >/dev/null
-}
-
-korvel_has_descriptor_buffer_mesa() {
-  local version
-  version=$(dpkg-query -W -f='${Version}' mesa-vulkan-drivers 2>/dev/null) || return 1
-  dpkg-query -W -f='${Status}' mesa-vulkan-drivers 2>/dev/null | grep -q 'install ok installed' || return 1
-  dpkg --compare-versions "$version" ge 24
-}
-
-korvel_install_backports_mesa() {
-  korvel_has_descriptor_buffer_mesa && return 0
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    korvel_write_backports_sources "${sudo[@]}"
-  fi
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends mesa-vulkan-drivers/bookworm-backports
-}
-
 korvel_build() {
   local build_dir=$1
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
