@@ -7,6 +7,7 @@
 #include "render/vesk/handle_pool.h"
 #include "render/vesk/linear_allocator.h"
 #include "render/vesk/memory_allocator.h"
+#include "render/vesk/offset_allocator.h"
 #include "render/vesk/vesk_ops.h"
 #include "render/vesk/vulkan/device_memory.h"
 #include "render/vesk/vulkan/queue_families.h"
@@ -89,6 +90,48 @@ struct CommandAllocatorRecord {
     VkCommandPool pool;
 };
 
+struct DescriptorBindingRecord {
+    uint32_t binding;
+    VkDescriptorType type;
+    uint32_t count;
+    VkShaderStageFlags stages;
+};
+
+// Its bindings are owned through a pointer: pool records are plain bytes.
+struct DescriptorSetLayoutRecord {
+    VkDescriptorSetLayout layout;
+    uint32_t sizeUnits;
+    uint32_t bindingCount;
+    DescriptorBindingRecord* bindings;  // sorted by binding number
+    uint64_t* offsets;                  // byte offset of each binding inside a set
+    uint32_t flags;
+};
+
+struct PipelineLayoutRecord {
+    VkPipelineLayout layout;
+    uint32_t pushDescriptorSet;  // kNoPushSet when absent
+};
+
+inline constexpr uint32_t kNoPushSet = UINT32_MAX;
+
+// Its range allocator is owned through a pointer: pool records are plain bytes.
+struct DescriptorHeapRecord {
+    VkBuffer buffer;
+    VkBufferUsageFlags usage;
+    uint8_t* mapped;
+    OffsetAllocator* units;
+    VeskAllocation allocation;
+    VkDeviceAddress address;
+};
+
+struct DescriptorSetRecord {
+    VeskHandle layout;
+    VeskHandle heap;
+    uint32_t offsetUnits;
+    uint32_t node;                    // OffsetAllocator::kNone for push layouts
+    VeskDescriptorWrite* pushWrites;  // push layouts: one per binding, in binding order
+};
+
 struct Device : VeskDevice {
     Instance* instance = nullptr;
     VolkDeviceTable vk{};
@@ -118,6 +161,13 @@ struct Device : VeskDevice {
     TypedPool<SwapchainRecord> swapchains;
     TypedPool<CommandAllocatorRecord> commandAllocators;
     TypedPool<CommandBufferRecord> commandBuffers;
+    TypedPool<VkSampler> samplers;
+    TypedPool<VkShaderModule> shaders;
+    TypedPool<DescriptorSetLayoutRecord> setLayouts;
+    TypedPool<PipelineLayoutRecord> pipelineLayouts;
+    TypedPool<VkPipeline> graphicsPipelines;
+    TypedPool<DescriptorHeapRecord> heaps;
+    TypedPool<DescriptorSetRecord> descriptorSets;
 };
 
 // The allocator request for a resource's memory requirements and dedicated-allocation hints.
@@ -148,6 +198,17 @@ VeskResult keepRecord(TypedPool<T>& pool, const T& record, VeskHandle* out, Undo
         return VESK_ERROR_OUT_OF_MEMORY;
     }
     *out = handle;
+    return VESK_SUCCESS;
+}
+
+// Releases a live handle, then destroys its object from the record kept; 24 when not live.
+template <class T, class Destroy>
+VeskResult releaseRecord(TypedPool<T>& pool, VeskHandle handle, Destroy&& destroy) {
+    const T* found = pool.lookup(handle);
+    if (found == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    const T record = *found;
+    pool.release(handle);
+    destroy(record);
     return VESK_SUCCESS;
 }
 
