@@ -70,7 +70,9 @@ void Renderer::Impl::init(const NativeWindow* window, bool validate) {
         if (format != VESK_FORMAT_BGRA8_UNORM && format != VESK_FORMAT_RGBA8_UNORM)
             throw std::runtime_error("Need a linear RGBA8 or BGRA8 swapchain");
     }
+    createLayouts();
     ensureBuffer(device, globals, globalsBytes, VESK_BUFFER_USAGE_UNIFORM, false, maxStorageRange);
+    loadPipelines();
 }
 
 Renderer::Impl::~Impl() {

@@ -96,8 +96,6 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
     if (hasUi) {
         uploadMesh(uiGeometry, *mesh);
         textures.at(static_cast<std::size_t>(textureIndex + 1));
-        if (uiPipeline == 0)
-            throw std::logic_error("Drawing the UI mesh needs the UI pipeline, which this Vesk build cannot make yet.");
     }
 
     VeskHandle acquired = 0, acquiredView = 0;
@@ -114,8 +112,9 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
         finalImage = createTexture2d(static_cast<uint32_t>(swapWidth), static_cast<uint32_t>(swapHeight), swapFormat,
                                      VESK_TEXTURE_USAGE_RENDER_TARGET | VESK_TEXTURE_USAGE_COPY_SOURCE);
     beginCommands();
-    if (swap != 0) finalPass(acquired, acquiredView, true);
-    if (offscreen) finalPass(finalImage.image, finalImage.view, false);
+    checkVesk(veskCmdSetDescriptorHeap(device, cmd, heap), "veskCmdSetDescriptorHeap(device, cmd, heap)");
+    if (swap != 0) finalPass(acquired, acquiredView, true, hasUi, textureIndex);
+    if (offscreen) finalPass(finalImage.image, finalImage.view, false, hasUi, textureIndex);
     VeskBufferTextureLayout layout{};
     if (!screenshot.empty()) copyToReadback(layout);
     submit(swap != 0, !screenshot.empty());
@@ -157,10 +156,41 @@ void Renderer::Impl::beginPass(VeskHandle target, VeskHandle targetView) {
     const VeskFramebufferDesc fb{1, &colour, nullptr};
     checkVesk(veskCmdBeginGraphicsPass(device, cmd, &fb, &before),
               "veskCmdBeginGraphicsPass(device, cmd, &fb, &before.pass)");
+    checkVesk(veskCmdGraphicsSetPipelineLayout(device, cmd, pl), "veskCmdGraphicsSetPipelineLayout(device, cmd, pl)");
+    const auto w = static_cast<uint32_t>(swapWidth);
+    const auto h = static_cast<uint32_t>(swapHeight);
+    checkVesk(veskCmdGraphicsSetViewport(device, cmd, {0, 0, float(w), float(h), 0, 1}),
+              "veskCmdGraphicsSetViewport(device, cmd, {0, 0, float(w), float(h), 0, 1})");
+    checkVesk(veskCmdGraphicsSetScissor(device, cmd, 0, 0, w, h), "veskCmdGraphicsSetScissor(device, cmd, 0, 0, w, h)");
+    bindTexture(-1);
 }
 
-void Renderer::Impl::finalPass(VeskHandle target, VeskHandle targetView, bool present) {
+void Renderer::Impl::bindTexture(int32_t textureIndex) {
+    const VeskHandle set = textures.at(static_cast<std::size_t>(textureIndex + 1)).set;
+    checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 0, set),
+              "veskCmdGraphicsSetDescriptorSet(device, cmd, 0, set)");
+}
+
+void Renderer::Impl::drawGeometry(const UiGeometry& g) {
+    const VeskVertexBufferBinding buffers[1] = {{g.vertices.handle, 0, sizeof(UiVertex)}};
+    checkVesk(veskCmdGraphicsSetVertexBuffers(device, cmd, 0, 1, buffers),
+              "veskCmdGraphicsSetVertexBuffers(device, cmd, 0, overlay ? 1 : g.skin.handle ? 3 : 2, buffers)");
+    const VeskIndexBufferBinding indices{g.indices.handle, 0, g.count * 4, 2};
+    checkVesk(veskCmdGraphicsSetIndexBuffer(device, cmd, indices),
+              "veskCmdGraphicsSetIndexBuffer(device, cmd, indices)");
+    checkVesk(veskCmdGraphicsDrawIndexed(device, cmd, g.count, 1, 0, 0, 0),
+              "veskCmdGraphicsDrawIndexed(device, cmd, g.count, count, 0, 0, first)");
+}
+
+void Renderer::Impl::finalPass(VeskHandle target, VeskHandle targetView, bool present, bool hasUi,
+                               int32_t textureIndex) {
     beginPass(target, targetView);
+    if (hasUi) {
+        checkVesk(veskCmdGraphicsSetPipeline(device, cmd, uiPipeline),
+                  "veskCmdGraphicsSetPipeline(device, cmd, uiPipeline)");
+        bindTexture(textureIndex);
+        drawGeometry(uiGeometry);
+    }
     VeskBarrierGroup group{};
     VeskTextureBarrier barrier{};
     const VeskBarrierDesc end =

@@ -53,6 +53,10 @@ struct Renderer::Impl {
     VeskHandle completed = 0;
     uint64_t submission = 0;
     bool pending = false;
+    VeskHandle heap = 0;
+    VeskHandle layout = 0;
+    VeskHandle pl = 0;
+    VeskHandle sampler = 0;
     VeskHandle uiPipeline = 0;
     std::filesystem::path assetDir;
     std::string deviceName;
@@ -78,6 +82,11 @@ struct Renderer::Impl {
     ~Impl();
 
     void init(const NativeWindow* window, bool validate);
+    void createLayouts();
+    VeskHandle loadShader(const std::string& name) const;
+    VeskHandle createPipeline(const std::string& vertexName, const std::string& fragmentName, uint32_t colourFormat,
+                              bool blend) const;
+    void loadPipelines();
 
     TextureRecord createTexture2d(uint32_t width, uint32_t height, uint32_t format, uint32_t usage);
     void destroyTexture(TextureRecord& t);
@@ -90,13 +99,16 @@ struct Renderer::Impl {
     int32_t newSlot();
     void uploadTexture(int32_t slot, const Image& image, bool srgb);
     void updateTexture(int32_t slot, const Image& image, bool srgb, std::vector<TextureRect> rects);
+    void bindTextureSet(int32_t slot);
     void releaseSlot(int32_t slot);
 
     void resize(int32_t width, int32_t height, int32_t sceneW, int32_t sceneH);
     void render(const UiMesh* mesh, int32_t textureIndex, const std::filesystem::path& screenshot);
     void uploadMesh(UiGeometry& geometry, const UiMesh& mesh);
     void beginPass(VeskHandle target, VeskHandle view);
-    void finalPass(VeskHandle target, VeskHandle view, bool present);
+    void finalPass(VeskHandle target, VeskHandle view, bool present, bool hasUi, int32_t textureIndex);
+    void bindTexture(int32_t textureIndex);
+    void drawGeometry(const UiGeometry& geometry);
     void copyToReadback(VeskBufferTextureLayout& layout);
     void submit(bool present, bool wait);
     void saveScreenshot(const std::filesystem::path& path, const VeskBufferTextureLayout& layout);

@@ -111,6 +111,19 @@ void Renderer::Impl::uploadTexture(int32_t slot, const Image& image, bool srgb) 
     s.width = image.width;
     s.height = image.height;
     s.srgb = srgb;
+    bindTextureSet(slot);
+}
+
+void Renderer::Impl::bindTextureSet(int32_t slot) {
+    TextureSlot& s = textures[static_cast<std::size_t>(slot)];
+    if (s.set == 0) {
+        const VeskDescriptorSetDesc desc{layout, heap, 0, nullptr};
+        checkVesk(veskAllocateDescriptorSet(device, &desc, &s.set), "veskAllocateDescriptorSet(device, &desc, &s.set)");
+    }
+    const VeskDescriptorWrite uiBindings[3] = {
+        {0, 0, globals.handle, 0, {globalsBytes, 0}}, {1, 0, s.tex.view, 0, {0, 0}}, {2, 0, sampler, 0, {0, 0}}};
+    checkVesk(veskUpdateDescriptorSet(device, s.set, 3, uiBindings),
+              "veskUpdateDescriptorSet(device, s.set, uiBindings, e)");
 }
 
 void Renderer::Impl::updateTexture(int32_t slot, const Image& image, bool srgb, std::vector<TextureRect> rects) {

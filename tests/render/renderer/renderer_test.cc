@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -133,6 +134,95 @@ TEST_P(RendererOnLavapipe, AScreenshotThatCannotBeWrittenFollowsADrawnFrame) {
               "Can't save screenshot " + path.string());
     renderer.frame(6, 6, nullptr, -1, root / "next.png");
     EXPECT_EQ(loadImage(root / "next.png").height, 6);
+}
+
+// Red, white, blue texels; a quad whose corners all sit on one texel centre samples that texel
+// exactly through the linear sampler.
+const Image stripes{3, 1, {255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 255}};
+constexpr UiTexel redTexel{1.0f / 6, 0.5f}, whiteTexel{0.5f, 0.5f}, blueTexel{5.0f / 6, 0.5f};
+
+// A solid box, a half-transparent box partly over it and partly over nothing, a box clipped at
+// pixel centres and two textured quads.
+UiMesh boxes() {
+    UiMesh mesh;
+    mesh.quad(2, 2, 16, 16, {0, 0, 1, 1}, whiteTexel, whiteTexel);
+    mesh.quad(10, 10, 16, 16, {1, 0, 0, 0.5f}, whiteTexel, whiteTexel);
+    const auto first = static_cast<std::size_t>(mesh.vertices.size());
+    mesh.quad(0, 30, 40, 8, {0, 1, 0, 1}, whiteTexel, whiteTexel);
+    for (std::size_t i = first; i < mesh.vertices.size(); ++i) {
+        UiVertex& v = mesh.vertices[i];
+        v.clipX0 = 4.5f;
+        v.clipY0 = 32.5f;
+        v.clipX1 = 11.5f;
+        v.clipY1 = 35.5f;
+    }
+    mesh.quad(20, 30, 8, 8, {1, 1, 1, 1}, redTexel, redTexel);
+    mesh.quad(30, 30, 8, 8, {1, 1, 1, 1}, blueTexel, blueTexel);
+    return mesh;
+}
+
+struct Pixel {
+    int x, y;
+    std::array<int, 4> rgba;
+};
+
+void expectPixels(const Image& picture, const std::vector<Pixel>& pixels) {
+    for (const Pixel& p : pixels) {
+        const std::size_t at = (static_cast<std::size_t>(p.y) * picture.width + p.x) * 4;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(picture.rgba[at + c], p.rgba[c], 1) << "pixel " << p.x << "," << p.y << " channel " << c;
+    }
+}
+
+TEST_P(RendererOnLavapipe, TheMeshIsDrawnWithBlendClipAndTexture) {
+    Renderer renderer = make();
+    const int32_t atlas = renderer.createTexture(stripes, false);
+    const UiMesh mesh = boxes();
+    renderer.frame(40, 40, &mesh, atlas, root / "boxes.png");
+    const Image picture = loadImage(root / "boxes.png");
+    ASSERT_EQ(picture.width, 40);
+    const std::array<int, 4> none{0, 0, 0, 0}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+    expectPixels(picture, {
+                              {1, 1, none},
+                              {2, 2, blue},
+                              {9, 17, blue},
+                              {12, 12, {128, 0, 128, 255}},
+                              {17, 17, {128, 0, 128, 255}},
+                              {20, 20, {128, 0, 0, 128}},
+                              {25, 12, {128, 0, 0, 128}},
+                              {26, 26, none},
+                              // The clip keeps pixel centres from 4.5 up to, not including, 11.5.
+                              {4, 32, green},
+                              {10, 34, green},
+                              {3, 33, none},
+                              {11, 33, none},
+                              {6, 31, none},
+                              {6, 35, none},
+                              {20, 30, {255, 0, 0, 255}},
+                              {27, 37, {255, 0, 0, 255}},
+                              {33, 33, blue},
+                              {39, 39, none},
+                          });
+}
+
+TEST_P(RendererOnLavapipe, AReplacedTextureIsWhatLaterFramesSample) {
+    Renderer renderer = make();
+    const int32_t atlas = renderer.createTexture(stripes, false);
+    UiMesh mesh;
+    mesh.quad(0, 0, 4, 4, {1, 1, 1, 1}, redTexel, redTexel);
+    renderer.frame(4, 4, &mesh, atlas, root / "before.png");
+    expectPixels(loadImage(root / "before.png"), {{1, 1, {255, 0, 0, 255}}});
+    // A different size uploads a new texture; the draw must sample it, not the old one.
+    const Image green{2, 1, {0, 255, 0, 255, 0, 255, 0, 255}};
+    const TextureRect whole[] = {{0, 0, 2, 1}};
+    renderer.updateTexture(atlas, green, false, whole, 1);
+    renderer.frame(4, 4, &mesh, atlas, root / "after.png");
+    expectPixels(loadImage(root / "after.png"), {{1, 1, {0, 255, 0, 255}}, {3, 3, {0, 255, 0, 255}}});
+    // The white texture draws the tint alone.
+    UiMesh tinted;
+    tinted.quad(0, 0, 4, 4, {0, 0, 1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    renderer.frame(4, 4, &tinted, -1, root / "white.png");
+    expectPixels(loadImage(root / "white.png"), {{2, 2, {0, 0, 255, 255}}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, RendererOnLavapipe, ::testing::Bool(), testing::validationName);
