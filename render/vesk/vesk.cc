@@ -193,6 +193,15 @@ VeskResult veskDestroyDevice(VeskDevice* device) { return callDevice<&Ops::destr
 VeskResult veskDestroyGraphicsPipeline(VeskDevice* device, VeskHandle pipeline) {
     return callDevice<&Ops::destroyGraphicsPipeline>(device, pipeline);
 }
+VeskResult veskDestroyDescriptorSetLayout(VeskDevice* device, VeskHandle layout) {
+    return callDevice<&Ops::destroyDescriptorSetLayout>(device, layout);
+}
+VeskResult veskDestroyPipelineLayout(VeskDevice* device, VeskHandle layout) {
+    return callDevice<&Ops::destroyPipelineLayout>(device, layout);
+}
+VeskResult veskDestroySampler(VeskDevice* device, VeskHandle sampler) {
+    return callDevice<&Ops::destroySampler>(device, sampler);
+}
 VeskResult veskDestroyShader(VeskDevice* device, VeskHandle shader) {
     return callDevice<&Ops::destroyShader>(device, shader);
 }

@@ -350,15 +350,121 @@ struct VeskSwapchainDesc {
     VeskHandle oldSwapchain;  // 0 for none
 };
 
-// Records of the other object creations, defined with those operations.
-struct VeskSamplerDesc;
-struct VeskShaderDesc;
+struct VeskSamplerDesc {
+    uint32_t magFilter;   // 0 nearest, 1 linear
+    uint32_t minFilter;   // 0 nearest, 1 linear
+    uint32_t mipmapMode;  // 0 nearest, 1 linear
+    uint32_t addressU;    // 0 repeat, 1 mirrored repeat, 2 clamp to edge
+    uint32_t addressV;
+    uint32_t addressW;
+    float minLod;
+    float maxLod;
+    uint32_t maxAnisotropy;  // above 1 turns anisotropy on
+    uint32_t compareEnable;
+    uint32_t compareOp;
+};
+
+struct VeskShaderDesc {
+    uint32_t kind;  // not read: SPIR-V is the only code form
+    const void* code;
+    uint64_t codeSize;  // bytes
+};
+
+// Descriptor types: 0 uniform buffer; 1 and 2 storage buffer; 3-9 sampled image; 10-13 storage
+// image; 14 and 15 sampler; 16 acceleration structure.
+struct VeskDescriptorBinding {
+    uint32_t binding;
+    uint32_t type;
+    uint32_t stages;      // Vulkan shader stage bits; the low 13 are kept
+    uint32_t formatHint;  // not read by this backend
+};
+
+inline constexpr uint32_t VESK_DESCRIPTOR_SET_LAYOUT_PUSH = 1;
+
+struct VeskDescriptorSetLayoutDesc {
+    uint32_t bindingCount;
+    const VeskDescriptorBinding* bindings;
+    uint32_t flags;  // bit 0: push-descriptor layout
+};
+
+// Heap and set records are defined with the heap operations.
 struct VeskDescriptorHeapDesc;
-struct VeskDescriptorSetLayoutDesc;
 struct VeskDescriptorSetDesc;
-struct VeskPipelineLayoutDesc;
-struct VeskGraphicsPipelineDesc;
-struct VeskComputePipelineDesc;
+
+struct VeskPipelineLayoutDesc {
+    uint32_t setLayoutCount;
+    const VeskHandle* setLayouts;
+    VeskHandle pushDescriptorSetLayout;  // 0 for none
+};
+
+struct VeskVertexAttribute {
+    uint32_t format;
+    uint32_t offset;
+};
+
+struct VeskVertexStream {
+    uint32_t stride;
+    uint32_t attributeCount;
+    const VeskVertexAttribute* attributes;
+    uint32_t inputRate;  // 0 vertex, 1 instance
+};
+
+struct VeskBlendTarget {
+    uint32_t blendEnable;
+    uint32_t sourceColorFactor;
+    uint32_t destinationColorFactor;
+    uint32_t colorOp;
+    uint32_t sourceAlphaFactor;
+    uint32_t destinationAlphaFactor;
+    uint32_t alphaOp;
+};
+
+struct VeskStencilSide {
+    uint32_t passOp;
+    uint32_t depthFailOp;
+    uint32_t failOp;
+    uint32_t compareOp;
+};
+
+inline constexpr uint32_t VESK_MAX_COLOR_TARGETS = 8;
+
+struct VeskGraphicsPipelineDesc {
+    VeskHandle layout;
+    VeskHandle vertexShader;
+    const char* vertexEntry;
+    VeskHandle tessellationControlShader;
+    const char* tessellationControlEntry;
+    VeskHandle tessellationEvaluationShader;
+    const char* tessellationEvaluationEntry;
+    VeskHandle geometryShader;
+    const char* geometryEntry;
+    VeskHandle fragmentShader;
+    const char* fragmentEntry;
+    uint32_t vertexStreamCount;
+    const VeskVertexStream* vertexStreams;
+    uint32_t topology;
+    uint32_t cullMode;
+    uint32_t frontFace;
+    uint32_t sampleCountLog2;
+    uint32_t depthTestEnable;
+    uint32_t depthWriteEnable;
+    uint32_t depthCompareOp;
+    uint32_t stencilTestEnable;
+    VeskStencilSide stencilFront;
+    VeskStencilSide stencilBack;
+    uint32_t stencilCompareMask;
+    uint32_t stencilWriteMask;
+    uint32_t colorTargetCount;
+    uint32_t colorTargetFormats[VESK_MAX_COLOR_TARGETS];
+    VeskBlendTarget blendTargets[VESK_MAX_COLOR_TARGETS];
+    const uint32_t* depthStencilFormat;  // null for no depth target
+};
+
+struct VeskComputePipelineDesc {
+    VeskHandle layout;
+    VeskHandle shader;
+    const char* entry;
+};
 
 struct VeskInstanceOps;
 struct VeskDeviceOps;
@@ -433,6 +539,9 @@ VeskResult veskDestroyBuffer(VeskDevice* device, VeskHandle buffer);
 VeskResult veskDestroyComputePipeline(VeskDevice* device, VeskHandle pipeline);
 VeskResult veskDestroyDevice(VeskDevice* device);
 VeskResult veskDestroyGraphicsPipeline(VeskDevice* device, VeskHandle pipeline);
+VeskResult veskDestroyDescriptorSetLayout(VeskDevice* device, VeskHandle layout);
+VeskResult veskDestroyPipelineLayout(VeskDevice* device, VeskHandle layout);
+VeskResult veskDestroySampler(VeskDevice* device, VeskHandle sampler);
 VeskResult veskDestroyShader(VeskDevice* device, VeskHandle shader);
 VeskResult veskDestroySwapchain(VeskDevice* device, VeskHandle swapchain);
 VeskResult veskDestroyTexture(VeskDevice* device, VeskHandle texture);

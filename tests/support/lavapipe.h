@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "render/vesk/vesk.h"
@@ -82,6 +83,14 @@ protected:
         const VeskInstanceInfo info = instanceInfo();
         ASSERT_EQ(veskCreateInstance(VESK_API_VULKAN, &info, &instance), VESK_SUCCESS);
         ASSERT_EQ(veskCreateDefaultDevice(instance, VESK_DEVICE_PREFERENCE_DEFAULT, &device), VESK_SUCCESS);
+    }
+
+    // Submits one command buffer that signals the timeline to 1 and waits until it has run.
+    void submitAndWait(VeskHandle queue, VeskHandle commands, VeskHandle timeline) {
+        const uint64_t one = 1;
+        const VeskSubmitDesc submit{0, nullptr, nullptr, 0, nullptr, 1, &commands, 1, &timeline, &one, 0, nullptr};
+        ASSERT_EQ(veskSubmit(device, queue, &submit), VESK_SUCCESS);
+        ASSERT_EQ(veskWaitSemaphore(device, timeline, 1, std::numeric_limits<uint64_t>::max()), VESK_SUCCESS);
     }
 
     std::filesystem::path runtime;

@@ -8,7 +8,10 @@
 #include "render/vesk/vulkan/buffers.h"
 #include "render/vesk/vulkan/commands.h"
 #include "render/vesk/vulkan/device_features.h"
+#include "render/vesk/vulkan/draw_commands.h"
+#include "render/vesk/vulkan/graphics_pipelines.h"
 #include "render/vesk/vulkan/physical_device.h"
+#include "render/vesk/vulkan/pipeline_objects.h"
 #include "render/vesk/vulkan/swapchains.h"
 #include "render/vesk/vulkan/synchronization.h"
 #include "render/vesk/vulkan/textures.h"
@@ -46,7 +49,11 @@ VeskResult destroyDevice(VeskDevice* object) {
     Device* device = static_cast<Device*>(object);
     if (device->device != VK_NULL_HANDLE) {
         destroySwapchainObjects(*device);
+        destroyGraphicsPipelineObjects(*device);
+        destroyLayoutObjects(*device);
+        destroyShaderObjects(*device);
         destroyCommandObjects(*device);
+        destroySamplerObjects(*device);
         destroyTextureObjects(*device);
         device->buffers.forEach([device](BufferRecord& record) { destroyBufferObjects(*device, record); });
         device->semaphores.forEach(
@@ -54,6 +61,11 @@ VeskResult destroyDevice(VeskDevice* object) {
         device->memory.destroy();
         device->vk.vkDestroyDevice(device->device, nullptr);
     }
+    device->graphicsPipelines.destroy();
+    device->pipelineLayouts.destroy();
+    device->setLayouts.destroy();
+    device->shaders.destroy();
+    device->samplers.destroy();
     device->commandBuffers.destroy();
     device->commandAllocators.destroy();
     device->swapchains.destroy();
@@ -109,6 +121,24 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.destroyTexture = &destroyTexture;
     ops.createTextureView = &createTextureView;
     ops.destroyTextureView = &destroyTextureView;
+    ops.createSampler = &createSampler;
+    ops.destroySampler = &destroySampler;
+    ops.createShader = &createShader;
+    ops.destroyShader = &destroyShader;
+    ops.createDescriptorSetLayout = &createDescriptorSetLayout;
+    ops.destroyDescriptorSetLayout = &destroyDescriptorSetLayout;
+    ops.createPipelineLayout = &createPipelineLayout;
+    ops.destroyPipelineLayout = &destroyPipelineLayout;
+    ops.createGraphicsPipeline = &createGraphicsPipeline;
+    ops.destroyGraphicsPipeline = &destroyGraphicsPipeline;
+    ops.cmdGraphicsSetPipelineLayout = &cmdGraphicsSetPipelineLayout;
+    ops.cmdGraphicsSetPipeline = &cmdGraphicsSetPipeline;
+    ops.cmdGraphicsSetVertexBuffers = &cmdGraphicsSetVertexBuffers;
+    ops.cmdGraphicsSetIndexBuffer = &cmdGraphicsSetIndexBuffer;
+    ops.cmdGraphicsSetViewport = &cmdGraphicsSetViewport;
+    ops.cmdGraphicsSetScissor = &cmdGraphicsSetScissor;
+    ops.cmdGraphicsDraw = &cmdGraphicsDraw;
+    ops.cmdGraphicsDrawIndexed = &cmdGraphicsDrawIndexed;
     return ops;
 }();
 
@@ -181,6 +211,11 @@ VeskResult initDevice(Device& device) {
     device.semaphores.init(kPoolCapacity);
     device.commandAllocators.init(kPoolCapacity);
     device.commandBuffers.init(kPoolCapacity);
+    device.samplers.init(kPoolCapacity);
+    device.shaders.init(kPoolCapacity);
+    device.setLayouts.init(kPoolCapacity);
+    device.pipelineLayouts.init(kPoolCapacity);
+    device.graphicsPipelines.init(kPoolCapacity);
     device.accelerationStructures = listsExtension(extensions, "VK_KHR_acceleration_structure");
 
     for (uint32_t type = 0; type < VESK_DEVICE_ENGINE_TYPE_COUNT; ++type) {

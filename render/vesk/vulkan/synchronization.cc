@@ -29,12 +29,9 @@ VeskResult createSemaphore(VeskDevice* object, const uint64_t* initialValue, Ves
 
 VeskResult destroySemaphore(VeskDevice* object, VeskHandle handle) {
     Device& device = *static_cast<Device*>(object);
-    VkSemaphore* found = device.semaphores.lookup(handle);
-    if (found == nullptr) return VESK_ERROR_INVALID_HANDLE;
-    const VkSemaphore semaphore = *found;
-    device.semaphores.release(handle);
-    device.vk.vkDestroySemaphore(device.device, semaphore, nullptr);
-    return VESK_SUCCESS;
+    return releaseRecord(device.semaphores, handle, [&device](VkSemaphore record) {
+        device.vk.vkDestroySemaphore(device.device, record, nullptr);
+    });
 }
 
 VeskResult getSemaphoreValue(VeskDevice* object, VeskHandle handle, uint64_t* value) {

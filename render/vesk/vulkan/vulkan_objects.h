@@ -89,6 +89,30 @@ struct CommandAllocatorRecord {
     VkCommandPool pool;
 };
 
+struct DescriptorBindingRecord {
+    uint32_t binding;
+    VkDescriptorType type;
+    uint32_t count;
+    VkShaderStageFlags stages;
+};
+
+// Its bindings are owned through a pointer: pool records are plain bytes.
+struct DescriptorSetLayoutRecord {
+    VkDescriptorSetLayout layout;
+    uint32_t sizeUnits;
+    uint32_t bindingCount;
+    DescriptorBindingRecord* bindings;  // sorted by binding number
+    uint64_t* offsets;                  // byte offset of each binding inside a set
+    uint32_t flags;
+};
+
+struct PipelineLayoutRecord {
+    VkPipelineLayout layout;
+    uint32_t pushDescriptorSet;  // kNoPushSet when absent
+};
+
+inline constexpr uint32_t kNoPushSet = UINT32_MAX;
+
 struct Device : VeskDevice {
     Instance* instance = nullptr;
     VolkDeviceTable vk{};
@@ -118,6 +142,11 @@ struct Device : VeskDevice {
     TypedPool<SwapchainRecord> swapchains;
     TypedPool<CommandAllocatorRecord> commandAllocators;
     TypedPool<CommandBufferRecord> commandBuffers;
+    TypedPool<VkSampler> samplers;
+    TypedPool<VkShaderModule> shaders;
+    TypedPool<DescriptorSetLayoutRecord> setLayouts;
+    TypedPool<PipelineLayoutRecord> pipelineLayouts;
+    TypedPool<VkPipeline> graphicsPipelines;
 };
 
 // The allocator request for a resource's memory requirements and dedicated-allocation hints.
@@ -148,6 +177,17 @@ VeskResult keepRecord(TypedPool<T>& pool, const T& record, VeskHandle* out, Undo
         return VESK_ERROR_OUT_OF_MEMORY;
     }
     *out = handle;
+    return VESK_SUCCESS;
+}
+
+// Releases a live handle, then destroys its object from the record kept; 24 when not live.
+template <class T, class Destroy>
+VeskResult releaseRecord(TypedPool<T>& pool, VeskHandle handle, Destroy&& destroy) {
+    const T* found = pool.lookup(handle);
+    if (found == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    const T record = *found;
+    pool.release(handle);
+    destroy(record);
     return VESK_SUCCESS;
 }
 

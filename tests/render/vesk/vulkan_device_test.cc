@@ -72,9 +72,9 @@ TEST_P(Lavapipe, SurfaceHandlesThatAreNotLiveGiveTwentyFour) {
 
 TEST_P(Lavapipe, OperationsNotBuiltYetAnswerOneWithoutTouchingVulkan) {
     createDevice();
-    VeskHandle sampler = 5;
-    EXPECT_EQ(veskCreateSampler(device, nullptr, &sampler), VESK_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(sampler, 5u);
+    VeskHandle pipeline = 5;
+    EXPECT_EQ(veskCreateComputePipeline(device, nullptr, &pipeline), VESK_ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(pipeline, 5u);
 }
 
 TEST_P(Lavapipe, CopyLayoutsFollowTheDevicesCopyAlignments) {

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "render/vesk/vesk_ops.h"
@@ -92,10 +91,7 @@ TEST_P(LavapipeOffscreen, AClearedAndPatchedTextureReadsBackByteForByte) {
               VESK_SUCCESS);
     ASSERT_EQ(veskCmdEndCopyPass(device, commands, nullptr), VESK_SUCCESS);
     ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
-    const uint64_t one = 1;
-    const VeskSubmitDesc submit{0, nullptr, nullptr, 0, nullptr, 1, &commands, 1, &timeline, &one, 0, nullptr};
-    ASSERT_EQ(veskSubmit(device, queue, &submit), VESK_SUCCESS);
-    ASSERT_EQ(veskWaitSemaphore(device, timeline, 1, std::numeric_limits<uint64_t>::max()), VESK_SUCCESS);
+    submitAndWait(queue, commands, timeline);
 
     void* mapped = nullptr;
     ASSERT_EQ(veskMapBuffer(device, readback, &mapped), VESK_SUCCESS);

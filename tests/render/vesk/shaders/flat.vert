@@ -1,0 +1,8 @@
+#version 450
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 colour;
+layout(location = 0) out vec4 vertexColour;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    vertexColour = colour;
+}
