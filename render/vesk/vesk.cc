@@ -193,6 +193,9 @@ VeskResult veskDestroyDevice(VeskDevice* device) { return callDevice<&Ops::destr
 VeskResult veskDestroyGraphicsPipeline(VeskDevice* device, VeskHandle pipeline) {
     return callDevice<&Ops::destroyGraphicsPipeline>(device, pipeline);
 }
+VeskResult veskDestroyDescriptorHeap(VeskDevice* device, VeskHandle heap) {
+    return callDevice<&Ops::destroyDescriptorHeap>(device, heap);
+}
 VeskResult veskDestroyDescriptorSetLayout(VeskDevice* device, VeskHandle layout) {
     return callDevice<&Ops::destroyDescriptorSetLayout>(device, layout);
 }

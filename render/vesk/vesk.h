@@ -387,9 +387,17 @@ struct VeskDescriptorSetLayoutDesc {
     uint32_t flags;  // bit 0: push-descriptor layout
 };
 
-// Heap and set records are defined with the heap operations.
-struct VeskDescriptorHeapDesc;
-struct VeskDescriptorSetDesc;
+struct VeskDescriptorHeapDesc {
+    uint32_t resourceCount;
+    uint32_t samplerCount;
+};
+
+struct VeskDescriptorSetDesc {
+    VeskHandle layout;
+    VeskHandle heap;
+    uint32_t writeCount;
+    const VeskDescriptorWrite* writes;  // may be null when the count is 0
+};
 
 struct VeskPipelineLayoutDesc {
     uint32_t setLayoutCount;
@@ -539,6 +547,7 @@ VeskResult veskDestroyBuffer(VeskDevice* device, VeskHandle buffer);
 VeskResult veskDestroyComputePipeline(VeskDevice* device, VeskHandle pipeline);
 VeskResult veskDestroyDevice(VeskDevice* device);
 VeskResult veskDestroyGraphicsPipeline(VeskDevice* device, VeskHandle pipeline);
+VeskResult veskDestroyDescriptorHeap(VeskDevice* device, VeskHandle heap);
 VeskResult veskDestroyDescriptorSetLayout(VeskDevice* device, VeskHandle layout);
 VeskResult veskDestroyPipelineLayout(VeskDevice* device, VeskHandle layout);
 VeskResult veskDestroySampler(VeskDevice* device, VeskHandle sampler);

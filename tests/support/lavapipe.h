@@ -85,6 +85,17 @@ protected:
         ASSERT_EQ(veskCreateDefaultDevice(instance, VESK_DEVICE_PREFERENCE_DEFAULT, &device), VESK_SUCCESS);
     }
 
+    // Records a copy pass that copies a whole one-layer texture, already a copy source, into a
+    // buffer laid out as given.
+    void copyTextureOut(VeskHandle commands, VeskHandle texture, VeskHandle buffer,
+                        const VeskBufferTextureLayout& layout, VeskExtent3D extent) {
+        ASSERT_EQ(veskCmdBeginCopyPass(device, commands, nullptr), VESK_SUCCESS);
+        ASSERT_EQ(veskCmdCopyTextureToBuffer(device, commands, {texture, 0, 0, 0, 1, 0, 0, 0},
+                                             {buffer, 0, layout.sliceSize, layout.rowPitch}, extent),
+                  VESK_SUCCESS);
+        ASSERT_EQ(veskCmdEndCopyPass(device, commands, nullptr), VESK_SUCCESS);
+    }
+
     // Submits one command buffer that signals the timeline to 1 and waits until it has run.
     void submitAndWait(VeskHandle queue, VeskHandle commands, VeskHandle timeline) {
         const uint64_t one = 1;

@@ -48,9 +48,22 @@ VeskResult createBuffer(VeskDevice* object, const VeskBufferDesc* desc, VeskHand
     if ((desc->usage & VESK_BUFFER_USAGE_ACCELERATION_STRUCTURE_INPUT) && !device.accelerationStructures)
         return VESK_ERROR_NOT_SUPPORTED;
 
+    const MemoryKind& kind = memoryKinds[desc->memoryKind];
+    BufferObjects made{};
+    if (const VeskResult result = makeBuffer(device, desc->size, vulkanUsage(desc->usage), desc->allocationMode,
+                                             kind.required, kind.preferred, kind.avoided, &made);
+        result != VESK_SUCCESS)
+        return result;
+    return keepRecord(device.buffers,
+                      BufferRecord{made.buffer, 0, made.allocation, made.address, desc->usage, desc->size}, out,
+                      [&] { destroyMadeBuffer(device, made); });
+}
+
+VeskResult makeBuffer(Device& device, VkDeviceSize size, VkBufferUsageFlags usage, uint32_t mode, uint32_t required,
+                      uint32_t preferred, uint32_t avoided, BufferObjects* out) {
     auto info = vkStruct<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
-    info.size = desc->size;
-    info.usage = vulkanUsage(desc->usage);
+    info.size = size;
+    info.usage = usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     VkBuffer buffer = VK_NULL_HANDLE;
     if (device.vk.vkCreateBuffer(device.device, &info, nullptr, &buffer) != VK_SUCCESS) return VESK_ERROR_BACKEND;
@@ -61,9 +74,8 @@ VeskResult createBuffer(VeskDevice* object, const VeskBufferDesc* desc, VeskHand
     query.buffer = buffer;
     device.vk.vkGetBufferMemoryRequirements2(device.device, &query, &requirements);
 
-    const MemoryKind& kind = memoryKinds[desc->memoryKind];
-    const VeskMemoryRequest request = memoryRequest(requirements, dedicated, kResourceLinear, desc->allocationMode,
-                                                    kind.required, kind.preferred, kind.avoided);
+    const VeskMemoryRequest request =
+        memoryRequest(requirements, dedicated, kResourceLinear, mode, required, preferred, avoided);
     VeskAllocation allocation{};
     if (const int32_t result = device.memory.allocate(request, &allocation); result != 0) {
         device.vk.vkDestroyBuffer(device.device, buffer, nullptr);
@@ -77,11 +89,13 @@ VeskResult createBuffer(VeskDevice* object, const VeskBufferDesc* desc, VeskHand
     }
     auto addressInfo = vkStruct<VkBufferDeviceAddressInfo>(VK_STRUCTURE_TYPE_BUFFER_DEVICE_ADDRESS_INFO);
     addressInfo.buffer = buffer;
-    const VkDeviceAddress address = device.vk.vkGetBufferDeviceAddress(device.device, &addressInfo);
-    return keepRecord(device.buffers, BufferRecord{buffer, 0, allocation, address, desc->usage, desc->size}, out, [&] {
-        device.vk.vkDestroyBuffer(device.device, buffer, nullptr);
-        device.memory.free(allocation);
-    });
+    *out = {buffer, allocation, device.vk.vkGetBufferDeviceAddress(device.device, &addressInfo)};
+    return VESK_SUCCESS;
+}
+
+void destroyMadeBuffer(Device& device, const BufferObjects& made) {
+    device.vk.vkDestroyBuffer(device.device, made.buffer, nullptr);
+    device.memory.free(made.allocation);
 }
 
 void destroyBufferObjects(Device& device, BufferRecord& record) {

@@ -12,6 +12,17 @@ VeskResult mapBuffer(VeskDevice* device, VeskHandle buffer, void** data);
 VeskResult unmapBuffer(VeskDevice* device, VeskHandle buffer);
 VeskResult writeBuffer(VeskDevice* device, VeskHandle buffer, uint64_t offset, const void* source, uint64_t length);
 
+// A buffer made with bound memory from the allocator and its device address read; on failure
+// nothing is left behind and the result is the allocator's, or 27 for Vulkan's.
+struct BufferObjects {
+    VkBuffer buffer;
+    VeskAllocation allocation;
+    VkDeviceAddress address;
+};
+VeskResult makeBuffer(Device& device, VkDeviceSize size, VkBufferUsageFlags usage, uint32_t mode, uint32_t required,
+                      uint32_t preferred, uint32_t avoided, BufferObjects* out);
+void destroyMadeBuffer(Device& device, const BufferObjects& made);
+
 // Unmaps, destroys and frees a buffer record's objects; the handle is already released.
 void destroyBufferObjects(Device& device, BufferRecord& record);
 

@@ -7,6 +7,7 @@
 #include "render/vesk/copy_layout.h"
 #include "render/vesk/vulkan/buffers.h"
 #include "render/vesk/vulkan/commands.h"
+#include "render/vesk/vulkan/descriptors.h"
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/draw_commands.h"
 #include "render/vesk/vulkan/graphics_pipelines.h"
@@ -50,7 +51,9 @@ VeskResult destroyDevice(VeskDevice* object) {
     if (device->device != VK_NULL_HANDLE) {
         destroySwapchainObjects(*device);
         destroyGraphicsPipelineObjects(*device);
+        destroyDescriptorSetObjects(*device);
         destroyLayoutObjects(*device);
+        destroyDescriptorHeapObjects(*device);
         destroyShaderObjects(*device);
         destroyCommandObjects(*device);
         destroySamplerObjects(*device);
@@ -62,6 +65,8 @@ VeskResult destroyDevice(VeskDevice* object) {
         device->vk.vkDestroyDevice(device->device, nullptr);
     }
     device->graphicsPipelines.destroy();
+    device->descriptorSets.destroy();
+    device->heaps.destroy();
     device->pipelineLayouts.destroy();
     device->setLayouts.destroy();
     device->shaders.destroy();
@@ -139,6 +144,13 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdGraphicsSetScissor = &cmdGraphicsSetScissor;
     ops.cmdGraphicsDraw = &cmdGraphicsDraw;
     ops.cmdGraphicsDrawIndexed = &cmdGraphicsDrawIndexed;
+    ops.createDescriptorHeap = &createDescriptorHeap;
+    ops.destroyDescriptorHeap = &destroyDescriptorHeap;
+    ops.allocateDescriptorSet = &allocateDescriptorSet;
+    ops.freeDescriptorSet = &freeDescriptorSet;
+    ops.updateDescriptorSet = &updateDescriptorSet;
+    ops.cmdSetDescriptorHeap = &cmdSetDescriptorHeap;
+    ops.cmdGraphicsSetDescriptorSet = &cmdGraphicsSetDescriptorSet;
     return ops;
 }();
 
@@ -216,6 +228,8 @@ VeskResult initDevice(Device& device) {
     device.setLayouts.init(kPoolCapacity);
     device.pipelineLayouts.init(kPoolCapacity);
     device.graphicsPipelines.init(kPoolCapacity);
+    device.heaps.init(kPoolCapacity);
+    device.descriptorSets.init(kPoolCapacity);
     device.accelerationStructures = listsExtension(extensions, "VK_KHR_acceleration_structure");
 
     for (uint32_t type = 0; type < VESK_DEVICE_ENGINE_TYPE_COUNT; ++type) {

@@ -7,6 +7,7 @@
 #include "render/vesk/handle_pool.h"
 #include "render/vesk/linear_allocator.h"
 #include "render/vesk/memory_allocator.h"
+#include "render/vesk/offset_allocator.h"
 #include "render/vesk/vesk_ops.h"
 #include "render/vesk/vulkan/device_memory.h"
 #include "render/vesk/vulkan/queue_families.h"
@@ -113,6 +114,24 @@ struct PipelineLayoutRecord {
 
 inline constexpr uint32_t kNoPushSet = UINT32_MAX;
 
+// Its range allocator is owned through a pointer: pool records are plain bytes.
+struct DescriptorHeapRecord {
+    VkBuffer buffer;
+    VkBufferUsageFlags usage;
+    uint8_t* mapped;
+    OffsetAllocator* units;
+    VeskAllocation allocation;
+    VkDeviceAddress address;
+};
+
+struct DescriptorSetRecord {
+    VeskHandle layout;
+    VeskHandle heap;
+    uint32_t offsetUnits;
+    uint32_t node;                    // OffsetAllocator::kNone for push layouts
+    VeskDescriptorWrite* pushWrites;  // push layouts: one per binding, in binding order
+};
+
 struct Device : VeskDevice {
     Instance* instance = nullptr;
     VolkDeviceTable vk{};
@@ -147,6 +166,8 @@ struct Device : VeskDevice {
     TypedPool<DescriptorSetLayoutRecord> setLayouts;
     TypedPool<PipelineLayoutRecord> pipelineLayouts;
     TypedPool<VkPipeline> graphicsPipelines;
+    TypedPool<DescriptorHeapRecord> heaps;
+    TypedPool<DescriptorSetRecord> descriptorSets;
 };
 
 // The allocator request for a resource's memory requirements and dedicated-allocation hints.

@@ -85,11 +85,7 @@ TEST_P(LavapipeOffscreen, AClearedAndPatchedTextureReadsBackByteForByte) {
     const VeskBarrierGroup copyGroup{VESK_STAGE_TRANSFER, VESK_STAGE_TRANSFER, 0, nullptr, 1, &toCopySource, 0, 0};
     const VeskBarrierDesc copyBarrier{1, &copyGroup};
     ASSERT_EQ(veskCmdEndCopyPass(device, commands, &copyBarrier), VESK_SUCCESS);
-    ASSERT_EQ(veskCmdBeginCopyPass(device, commands, nullptr), VESK_SUCCESS);
-    ASSERT_EQ(veskCmdCopyTextureToBuffer(device, commands, {texture, 0, 0, 0, 1, 0, 0, 0},
-                                         {readback, 0, whole.sliceSize, whole.rowPitch}, {kSize, kSize, 1}),
-              VESK_SUCCESS);
-    ASSERT_EQ(veskCmdEndCopyPass(device, commands, nullptr), VESK_SUCCESS);
+    copyTextureOut(commands, texture, readback, whole, {kSize, kSize, 1});
     ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
     submitAndWait(queue, commands, timeline);
 

@@ -1,0 +1,23 @@
+// Descriptor heaps and descriptor sets of the Vulkan backend: sets are ranges of one host-visible
+// descriptor buffer, written with descriptors fetched from the driver.
+#pragma once
+
+#include "render/vesk/vulkan/vulkan_objects.h"
+
+namespace vesk::vulkan {
+
+VeskResult createDescriptorHeap(VeskDevice* device, const VeskDescriptorHeapDesc* desc, VeskHandle* heap);
+VeskResult destroyDescriptorHeap(VeskDevice* device, VeskHandle heap);
+VeskResult allocateDescriptorSet(VeskDevice* device, const VeskDescriptorSetDesc* desc, VeskHandle* set);
+VeskResult freeDescriptorSet(VeskDevice* device, VeskHandle set);
+VeskResult updateDescriptorSet(VeskDevice* device, VeskHandle set, uint32_t writeCount,
+                               const VeskDescriptorWrite* writes);
+
+VeskResult cmdSetDescriptorHeap(VeskDevice* device, VeskHandle commandBuffer, VeskHandle heap);
+VeskResult cmdGraphicsSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set);
+
+// Destroy what is still live: the sets (ranges returned) come before the layouts, the heaps after.
+void destroyDescriptorSetObjects(Device& device);
+void destroyDescriptorHeapObjects(Device& device);
+
+}  // namespace vesk::vulkan
