@@ -43,8 +43,8 @@ VeskResult checkBarriers(Device& device, const VeskBarrierDesc& desc) {
     return VESK_SUCCESS;
 }
 
-// Records each group of a barrier description as one pipeline barrier; 24 when a buffer or
-// texture it names is not live, before anything is recorded.
+}  // namespace
+
 VeskResult recordBarriers(Device& device, VkCommandBuffer commandBuffer, const VeskBarrierDesc* desc) {
     if (desc == nullptr) return VESK_SUCCESS;
     if (const VeskResult result = checkBarriers(device, *desc); result != VESK_SUCCESS) return result;
@@ -100,8 +100,6 @@ VeskResult recordBarriers(Device& device, VkCommandBuffer commandBuffer, const V
     }
     return VESK_SUCCESS;
 }
-
-}  // namespace
 
 VkImageLayout textureLayout(uint32_t state, uint32_t format) {
     switch (state) {
@@ -337,14 +335,18 @@ VeskResult endCommandBuffer(VeskDevice* object, VeskHandle handle) {
     return device.vk.vkEndCommandBuffer(record->buffer) == VK_SUCCESS ? VESK_SUCCESS : VESK_ERROR_BACKEND;
 }
 
-VeskResult cmdBeginCopyPass(VeskDevice* object, VeskHandle handle, const VeskBarrierDesc* barriers) {
+VeskResult beginPass(VeskDevice* object, VeskHandle handle, const VeskBarrierDesc* barriers, uint32_t passState) {
     Device& device = *static_cast<Device*>(object);
     CommandBufferRecord* record = device.commandBuffers.lookup(handle);
     if (record == nullptr) return VESK_ERROR_INVALID_HANDLE;
     if (const VeskResult result = recordBarriers(device, record->buffer, barriers); result != VESK_SUCCESS)
         return result;
-    record->passState = kPassCopy;
+    record->passState = passState;
     return VESK_SUCCESS;
+}
+
+VeskResult cmdBeginCopyPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers) {
+    return beginPass(device, commandBuffer, barriers, kPassCopy);
 }
 
 VeskResult cmdEndCopyPass(VeskDevice* object, VeskHandle handle, const VeskBarrierDesc* barriers) {

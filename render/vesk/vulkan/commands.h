@@ -24,6 +24,13 @@ VeskResult cmdCopyTextureToBuffer(VeskDevice* device, VeskHandle commandBuffer, 
 VeskResult cmdCopyBuffer(VeskDevice* device, VeskHandle commandBuffer, VeskHandle source, uint64_t sourceOffset,
                          VeskHandle destination, uint64_t destinationOffset, uint64_t size);
 
+// Records each group of a barrier description as one pipeline barrier; 24 when a buffer or
+// texture it names is not live, before anything is recorded.
+VeskResult recordBarriers(Device& device, VkCommandBuffer commandBuffer, const VeskBarrierDesc* desc);
+
+// Records the barriers of a pass begin, then sets the command buffer's pass state.
+VeskResult beginPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers, uint32_t passState);
+
 // Destroys every command pool of the device (their buffers go with them).
 void destroyCommandObjects(Device& device);
 

@@ -220,8 +220,10 @@ VeskResult cmdSetDescriptorHeap(VeskDevice* object, VeskHandle handle, VeskHandl
     return VESK_SUCCESS;
 }
 
-VeskResult cmdGraphicsSetDescriptorSet(VeskDevice* object, VeskHandle handle, uint32_t index, VeskHandle setHandle) {
-    Device& device = *static_cast<Device*>(object);
+namespace {
+
+VeskResult setDescriptorSet(Device& device, VeskHandle handle, VkPipelineBindPoint bindPoint, uint32_t index,
+                            VeskHandle setHandle) {
     const CommandBufferRecord* record = device.commandBuffers.lookup(handle);
     const DescriptorSetRecord* set = device.descriptorSets.lookup(setHandle);
     if (record == nullptr || set == nullptr || set->pushWrites != nullptr) return VESK_ERROR_INVALID_HANDLE;
@@ -229,9 +231,19 @@ VeskResult cmdGraphicsSetDescriptorSet(VeskDevice* object, VeskHandle handle, ui
     if (layout == nullptr) return VESK_ERROR_INVALID_HANDLE;
     const uint32_t bufferIndex = 0;
     const VkDeviceSize offset = set->offsetUnits * descriptorUnit(device);
-    device.vk.vkCmdSetDescriptorBufferOffsetsEXT(record->buffer, VK_PIPELINE_BIND_POINT_GRAPHICS, layout->layout, index,
-                                                 1, &bufferIndex, &offset);
+    device.vk.vkCmdSetDescriptorBufferOffsetsEXT(record->buffer, bindPoint, layout->layout, index, 1, &bufferIndex,
+                                                 &offset);
     return VESK_SUCCESS;
+}
+
+}  // namespace
+
+VeskResult cmdGraphicsSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set) {
+    return setDescriptorSet(*static_cast<Device*>(device), commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, index, set);
+}
+
+VeskResult cmdComputeSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set) {
+    return setDescriptorSet(*static_cast<Device*>(device), commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, index, set);
 }
 
 void destroyDescriptorSetObjects(Device& device) {

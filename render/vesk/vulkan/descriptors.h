@@ -15,6 +15,7 @@ VeskResult updateDescriptorSet(VeskDevice* device, VeskHandle set, uint32_t writ
 
 VeskResult cmdSetDescriptorHeap(VeskDevice* device, VeskHandle commandBuffer, VeskHandle heap);
 VeskResult cmdGraphicsSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set);
+VeskResult cmdComputeSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set);
 
 // Destroy what is still live: the sets (ranges returned) come before the layouts, the heaps after.
 void destroyDescriptorSetObjects(Device& device);

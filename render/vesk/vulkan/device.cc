@@ -7,6 +7,7 @@
 #include "render/vesk/copy_layout.h"
 #include "render/vesk/vulkan/buffers.h"
 #include "render/vesk/vulkan/commands.h"
+#include "render/vesk/vulkan/compute.h"
 #include "render/vesk/vulkan/descriptors.h"
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/draw_commands.h"
@@ -50,6 +51,7 @@ VeskResult destroyDevice(VeskDevice* object) {
     Device* device = static_cast<Device*>(object);
     if (device->device != VK_NULL_HANDLE) {
         destroySwapchainObjects(*device);
+        destroyComputePipelineObjects(*device);
         destroyGraphicsPipelineObjects(*device);
         destroyDescriptorSetObjects(*device);
         destroyLayoutObjects(*device);
@@ -64,6 +66,7 @@ VeskResult destroyDevice(VeskDevice* object) {
         device->memory.destroy();
         device->vk.vkDestroyDevice(device->device, nullptr);
     }
+    device->computePipelines.destroy();
     device->graphicsPipelines.destroy();
     device->descriptorSets.destroy();
     device->heaps.destroy();
@@ -136,7 +139,8 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.destroyPipelineLayout = &destroyPipelineLayout;
     ops.createGraphicsPipeline = &createGraphicsPipeline;
     ops.destroyGraphicsPipeline = &destroyGraphicsPipeline;
-    ops.cmdGraphicsSetPipelineLayout = &cmdGraphicsSetPipelineLayout;
+    ops.cmdGraphicsSetPipelineLayout = &cmdSetPipelineLayout;
+    ops.cmdComputeSetPipelineLayout = &cmdSetPipelineLayout;
     ops.cmdGraphicsSetPipeline = &cmdGraphicsSetPipeline;
     ops.cmdGraphicsSetVertexBuffers = &cmdGraphicsSetVertexBuffers;
     ops.cmdGraphicsSetIndexBuffer = &cmdGraphicsSetIndexBuffer;
@@ -151,6 +155,13 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.updateDescriptorSet = &updateDescriptorSet;
     ops.cmdSetDescriptorHeap = &cmdSetDescriptorHeap;
     ops.cmdGraphicsSetDescriptorSet = &cmdGraphicsSetDescriptorSet;
+    ops.createComputePipeline = &createComputePipeline;
+    ops.destroyComputePipeline = &destroyComputePipeline;
+    ops.cmdBeginComputePass = &cmdBeginComputePass;
+    ops.cmdComputeSetPipeline = &cmdComputeSetPipeline;
+    ops.cmdComputeSetDescriptorSet = &cmdComputeSetDescriptorSet;
+    ops.cmdComputeDispatch = &cmdComputeDispatch;
+    ops.cmdEndComputePass = &cmdEndComputePass;
     return ops;
 }();
 
@@ -228,6 +239,7 @@ VeskResult initDevice(Device& device) {
     device.setLayouts.init(kPoolCapacity);
     device.pipelineLayouts.init(kPoolCapacity);
     device.graphicsPipelines.init(kPoolCapacity);
+    device.computePipelines.init(kPoolCapacity);
     device.heaps.init(kPoolCapacity);
     device.descriptorSets.init(kPoolCapacity);
     device.accelerationStructures = listsExtension(extensions, "VK_KHR_acceleration_structure");

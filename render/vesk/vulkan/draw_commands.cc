@@ -13,7 +13,7 @@ VkCommandBuffer commandsOf(Device& device, VeskHandle handle) {
 
 }  // namespace
 
-VeskResult cmdGraphicsSetPipelineLayout(VeskDevice* object, VeskHandle handle, VeskHandle layout) {
+VeskResult cmdSetPipelineLayout(VeskDevice* object, VeskHandle handle, VeskHandle layout) {
     Device& device = *static_cast<Device*>(object);
     CommandBufferRecord* record = device.commandBuffers.lookup(handle);
     if (record == nullptr || device.pipelineLayouts.lookup(layout) == nullptr) return VESK_ERROR_INVALID_HANDLE;

@@ -6,7 +6,8 @@
 
 namespace vesk::vulkan {
 
-VeskResult cmdGraphicsSetPipelineLayout(VeskDevice* device, VeskHandle commandBuffer, VeskHandle layout);
+// One pipeline layout serves every bind point of a command buffer.
+VeskResult cmdSetPipelineLayout(VeskDevice* device, VeskHandle commandBuffer, VeskHandle layout);
 VeskResult cmdGraphicsSetPipeline(VeskDevice* device, VeskHandle commandBuffer, VeskHandle pipeline);
 VeskResult cmdGraphicsSetVertexBuffers(VeskDevice* device, VeskHandle commandBuffer, uint32_t firstBinding,
                                        uint32_t bindingCount, const VeskVertexBufferBinding* bindings);

@@ -166,6 +166,7 @@ struct Device : VeskDevice {
     TypedPool<DescriptorSetLayoutRecord> setLayouts;
     TypedPool<PipelineLayoutRecord> pipelineLayouts;
     TypedPool<VkPipeline> graphicsPipelines;
+    TypedPool<VkPipeline> computePipelines;
     TypedPool<DescriptorHeapRecord> heaps;
     TypedPool<DescriptorSetRecord> descriptorSets;
 };

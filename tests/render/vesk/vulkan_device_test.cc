@@ -72,9 +72,7 @@ TEST_P(Lavapipe, SurfaceHandlesThatAreNotLiveGiveTwentyFour) {
 
 TEST_P(Lavapipe, OperationsNotBuiltYetAnswerOneWithoutTouchingVulkan) {
     createDevice();
-    VeskHandle pipeline = 5;
-    EXPECT_EQ(veskCreateComputePipeline(device, nullptr, &pipeline), VESK_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(pipeline, 5u);
+    EXPECT_EQ(device->ops->createMeshPipeline(device, nullptr), VESK_ERROR_NOT_SUPPORTED);
 }
 
 TEST_P(Lavapipe, CopyLayoutsFollowTheDevicesCopyAlignments) {
