@@ -5,9 +5,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/hub.h"
 #include "tests/launchers/install_root.h"
+#include "tests/support/engine_folder.h"
+#include "tests/support/project_folder.h"
 
 namespace korvel::testing {
 namespace {
@@ -29,14 +33,14 @@ int pidOf(int pidfd) {
     return -1;
 }
 
-// The hosted servers the process runs as children, by their file.
-std::vector<fs::path> hostedServers(int pid) {
+// The process's children that run the named program: pid and file.
+std::vector<std::pair<int, fs::path>> childrenRunning(int pid, const char* program) {
     const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
     std::ifstream children(task);
-    std::vector<fs::path> programs;
+    std::vector<std::pair<int, fs::path>> programs;
     for (int child = 0; children >> child;) {
-        const fs::path program = fs::read_symlink("/proc/" + std::to_string(child) + "/exe");
-        if (program.filename() == "KorvelMcp") programs.push_back(program);
+        const fs::path file = fs::read_symlink("/proc/" + std::to_string(child) + "/exe");
+        if (file.filename() == program) programs.emplace_back(child, file);
     }
     return programs;
 }
@@ -52,7 +56,28 @@ protected:
         }
         copyProgram(hubTool(), next / "KorvelHub");
         writeText(next / "KorvelHub.json", Json{{"version", kNext}}.dump());
+        ::setenv("KORVEL_HUB_HOME", (root / "storage").c_str(), 1);
+        engine = root / "engines" / "1.4.0";
+        makeRunnableEngine(
+            engine, "1.4.0",
+            Json{{"KorvelWorkspace", {{"hello", {{"protocol", 1}, {"tools", tools()}, {"version", "1.4.0"}}}}},
+                 {"log", (root / "engine-runs.log").string()}});
+        hub::Hub hub(fs::path(KORVEL_PROGRAMS_DIR), root / "storage");
+        hub.registerRuntime(engine);
+        hub.setDefault(engine);
     }
+    void TearDown() override {
+        ::unsetenv("KORVEL_HUB_HOME");
+        InstallRoot::TearDown();
+    }
+
+    static Json tools() {
+        return Json::Array{Json{{"annotations", {{"readOnlyHint", true}}},
+                                {"inputSchema", {{"type", "object"}}},
+                                {"name", "project_info"}}};
+    }
+
+    fs::path engine;
 };
 
 TEST_F(HandoverThroughTheRoot, TheNextLineAfterAnUpdateIsServedByTheNewVersion) {
@@ -61,21 +86,40 @@ TEST_F(HandoverThroughTheRoot, TheNextLineAfterAnUpdateIsServedByTheNewVersion) 
     platform::Handle feed;
     platform::Handle process = launchProcess(command, false, &output, CaptureStream::Output, {}, &feed, nullptr);
     const int adapter = pidOf(process.get());
-    const auto ask = [&](const std::string& line) {
-        platform::writeAll(feed, line + "\n");
-        return Json::parse(readLine(output.get()));
+    // Sends a request and skips notifications up to its reply.
+    const auto ask = [&](const Json& request) {
+        platform::writeAll(feed, request.dump() + "\n");
+        for (;;) {
+            Json reply = Json::parse(readLine(output.get()));
+            if (reply.contains("id")) return reply;
+        }
     };
-    const Json initialized =
-        ask(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
-            R"("capabilities":{},"clientInfo":{"name":"test","version":"1"}}})");
+    const auto call = [](int id, const std::string& method, const Json& params) {
+        return Json{{"id", id}, {"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
+    };
+    const Json initialized = ask(call(1, "initialize",
+                                      {{"protocolVersion", "2025-06-18"},
+                                       {"capabilities", Json::Object{}},
+                                       {"clientInfo", {{"name", "t"}, {"version", "1"}}}}));
     EXPECT_EQ(initialized.at("result").at("serverInfo").at("version").asString(), kVersion);
-    EXPECT_EQ(hostedServers(adapter), std::vector<fs::path>{versionFolder() / "KorvelMcp"});
+    const Json project{{"project", writeProject(root / "Orbit").string()}};
+    const Json connected = ask(call(2, "tools/call", {{"arguments", project}, {"name", "workspace_connect"}}));
+    EXPECT_EQ(connected.at("result").at("isError"), Json(false)) << connected.dump();
+    const auto backend = childrenRunning(adapter, "KorvelWorkspace");
+    ASSERT_EQ(backend.size(), 1u);
+    const auto servers = childrenRunning(adapter, "KorvelMcp");
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].second, versionFolder() / "KorvelMcp");
 
     writeText(install() / "current.txt", kNext);
-    const Json pong = ask(R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
-    EXPECT_EQ(pong.at("id").asInt(), 2);
-    EXPECT_TRUE(pong.contains("result")) << pong.dump();
-    EXPECT_EQ(hostedServers(adapter), std::vector<fs::path>{install() / "versions" / kNext / "KorvelMcp"});
+    const Json read = ask(call(3, "resources/read", {{"uri", "korvel://workspace/project_info"}}));
+    EXPECT_EQ(read.at("result").at("contents").asArray().at(0).at("text"),
+              Json(R"({"request":{"args":{},"op":"call","tool":"project_info"}})"))
+        << read.dump();
+    const auto next = childrenRunning(adapter, "KorvelMcp");
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].second, install() / "versions" / kNext / "KorvelMcp");
+    EXPECT_EQ(childrenRunning(adapter, "KorvelWorkspace"), backend) << "the backend kept its process";
 
     feed.reset();
     EXPECT_EQ(readAll(output.get()), "");
