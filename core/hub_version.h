@@ -5,6 +5,7 @@
 
 namespace hub {
 
-inline constexpr std::string_view kHubVersion = "0.4.7";
+// Set by the build (KORVEL_HUB_VERSION in CMake), so that one source tree can build two versions.
+extern const std::string_view kHubVersion;
 
 }  // namespace hub

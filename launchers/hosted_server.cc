@@ -42,6 +42,16 @@ HostedServer::HostedServer(const std::filesystem::path& versionFolder, const std
     }
 }
 
+void HostedServer::takeOver(HostedServer& old) {
+    old.process().writeLine(korvel::Json{{"op", "snapshot"}}.dump(), kLineTimeoutMs);
+    korvel::Json snapshot = korvel::Json::parseFrame(old.process().readLine(kLineTimeoutMs));
+    requireCompatibleAdapter(opOf(snapshot) == "snapshot");
+    requireCompatibleAdapter(snapshot.at("state").kind() == korvel::Json::Kind::Object);
+    snapshot.member("op") = korvel::Json("init");
+    process_->writeLine(snapshot.dump(), kLineTimeoutMs);
+    requireCompatibleAdapter(opOf(korvel::Json::parse(process_->readLine(kLineTimeoutMs))) == "prepared");
+}
+
 HostedServer::~HostedServer() { process_->stop(); }
 
 std::unique_ptr<HostedServer> startHostedServer(const std::filesystem::path& versionFolder,

@@ -29,6 +29,10 @@ public:
     // Gives the server the stop grace to end after its input closed.
     ~HostedServer();
 
+    // Moves the old server's session into this one: its snapshot becomes this server's init;
+    // returns once this server is prepared. No server request is served meanwhile.
+    void takeOver(HostedServer& old);
+
     const std::string& version() const { return version_; }
     WorkspaceProcess& process() { return *process_; }
 

@@ -1,5 +1,6 @@
 #include "launchers/mcp_adapter.h"
 
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "launchers/agent_input.h"
 #include "launchers/backend_sessions.h"
 #include "launchers/hosted_server.h"
+#include "launchers/version_handover.h"
 #include "platform/files.h"
 #include "platform/handle.h"
 
@@ -46,9 +48,11 @@ int runMcpAdapter(const std::filesystem::path& root, const std::vector<std::stri
     serverArguments.insert(serverArguments.end(), arguments.begin(), arguments.end());
     // Declared first, so that the server is stopped before the backends.
     BackendSessions sessions;
-    const std::unique_ptr<HostedServer> server = startHostedServer(currentVersionDir(root), serverArguments);
+    std::unique_ptr<HostedServer> server = startHostedServer(currentVersionDir(root), serverArguments);
     exchangeWithServer(sessions, server->process(), korvel::Json{{"op", "init"}, {"state", korvel::Json()}},
                        "prepared");
+
+    VersionHandover handover(root, serverArguments, std::cerr);
 
     AgentInput input(kStandardInput);
     AgentOutput output;
@@ -58,6 +62,7 @@ int runMcpAdapter(const std::filesystem::path& root, const std::vector<std::stri
             output.flush();
             continue;
         }
+        handover.check(server);
         const korvel::Json result =
             exchangeWithServer(sessions, server->process(), korvel::Json{{"line", line}, {"op", "dispatch"}}, "result");
         for (const korvel::Json& answer : result.at("lines").asArray()) output.line(answer.asString());

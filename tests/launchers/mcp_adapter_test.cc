@@ -153,6 +153,22 @@ TEST_F(McpAdapter, TheBuiltServerAnswersTheAgentThroughTheRoot) {
     EXPECT_TRUE(reply.contains("result")) << run.output;
 }
 
+TEST_F(McpAdapter, AnAgentThatStoppedReadingEndsTheAdapterQuietly) {
+    script({prepared(), result({Json("a")}), result({Json("b")})});
+    const LaunchCommand command{install() / "korvel", root, {"mcp"}};
+    platform::Handle output;
+    platform::Handle feed;
+    platform::Handle process = launchProcess(command, false, &output, CaptureStream::Output, {}, &feed, nullptr);
+    output.reset();
+    platform::writeAll(feed, "first\nsecond\n");
+    feed.reset();
+    EXPECT_EQ(platform::waitExitCode(process.get()), 0);
+    // The answer to the first line could not be written, so the second never reached the server.
+    const std::vector<std::string> lines = sent();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], R"({"line":"first","op":"dispatch"})");
+}
+
 TEST_F(McpAdapter, AResultThatIsNotLinesOfTextEndsTheAdapterWithoutAReply) {
     script({prepared(), result({Json(1)})});
     EXPECT_EQ(run("korvel", {"mcp"}, "a\n").output, "");
