@@ -1,0 +1,65 @@
+// The UI scene drawn by the ui_scene program through the real renderer on lavapipe, plain and
+// under the validation layer, against the committed picture and the scene's exact pixel facts.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/image.h"
+#include "tests/render/support/ui_scene_facts.h"
+#include "tests/render/text/test_fonts.h"
+#include "tests/support/child_process.h"
+#include "tests/support/lavapipe.h"
+#include "tests/support/temp_home.h"
+
+extern char** environ;
+
+namespace korvel {
+namespace {
+
+// The program's exit status, or -1 when it did not exit normally.
+int run(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Parameter: whether the program draws under the validation layer, which fails its waits.
+class UiSceneOnLavapipe : public testing::TempHome, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        const std::string driver = testing::lavapipeDriverFile();
+        ASSERT_FALSE(driver.empty()) << "lavapipe is not installed; ./test.sh installs it";
+        ::setenv("VK_ICD_FILENAMES", driver.c_str(), 1);
+        ::unsetenv("VK_LAYER_PATH");
+    }
+
+    Image draw() {
+        const auto shot = root / "scene.png";
+        std::vector<std::string> arguments = {testing::toolPath("ui_scene").string(), testing::dejaVuSans().string(),
+                                              (std::filesystem::path(KORVEL_PROGRAMS_DIR) / "hub-assets").string(),
+                                              shot.string()};
+        if (GetParam()) arguments.push_back("--validate");
+        EXPECT_EQ(run(arguments), 0);
+        return loadImage(shot);
+    }
+};
+
+TEST_P(UiSceneOnLavapipe, SolidAreasClipEdgesAndBlendsHaveTheirExactColours) { testing::expectUiSceneFacts(draw()); }
+
+TEST_P(UiSceneOnLavapipe, MatchesTheCommittedPicture) { testing::expectUiSceneMatchesGolden(draw()); }
+
+INSTANTIATE_TEST_SUITE_P(UiScene, UiSceneOnLavapipe, ::testing::Bool(), testing::validationName);
+
+}  // namespace
+}  // namespace korvel
