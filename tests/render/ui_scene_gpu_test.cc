@@ -1,5 +1,5 @@
 // The UI scene drawn by the ui_scene program through the real renderer on lavapipe, plain and
-// under the validation layer, against the committed picture and the scene's exact pixel facts.
+// under the validation layer and on a window, against the committed picture and the scene's exact pixel facts.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -11,6 +11,7 @@
 
 #include "render/image.h"
 #include "tests/render/support/ui_scene_facts.h"
+#include "tests/render/support/xvfb_display.h"
 #include "tests/render/text/test_fonts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/lavapipe.h"
@@ -33,25 +34,35 @@ int run(std::vector<std::string> arguments) {
     return WEXITSTATUS(status);
 }
 
+void useLavapipe() {
+    const std::string driver = testing::lavapipeDriverFile();
+    ASSERT_FALSE(driver.empty()) << "lavapipe is not installed; ./test.sh installs it";
+    ::setenv("VK_ICD_FILENAMES", driver.c_str(), 1);
+    ::unsetenv("VK_LAYER_PATH");
+}
+
+// Runs ui_scene with the extra options and reads the screenshot it wrote into folder.
+Image drawnByTheProgram(const std::filesystem::path& folder, const std::vector<std::string>& options) {
+    const auto shot = folder / "scene.png";
+    std::vector<std::string> arguments = {testing::toolPath("ui_scene").string(), testing::dejaVuSans().string(),
+                                          (std::filesystem::path(KORVEL_PROGRAMS_DIR) / "hub-assets").string(),
+                                          shot.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    EXPECT_EQ(run(arguments), 0);
+    return loadImage(shot);
+}
+
 // Parameter: whether the program draws under the validation layer, which fails its waits.
 class UiSceneOnLavapipe : public testing::TempHome, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        const std::string driver = testing::lavapipeDriverFile();
-        ASSERT_FALSE(driver.empty()) << "lavapipe is not installed; ./test.sh installs it";
-        ::setenv("VK_ICD_FILENAMES", driver.c_str(), 1);
-        ::unsetenv("VK_LAYER_PATH");
+        useLavapipe();
     }
 
     Image draw() {
-        const auto shot = root / "scene.png";
-        std::vector<std::string> arguments = {testing::toolPath("ui_scene").string(), testing::dejaVuSans().string(),
-                                              (std::filesystem::path(KORVEL_PROGRAMS_DIR) / "hub-assets").string(),
-                                              shot.string()};
-        if (GetParam()) arguments.push_back("--validate");
-        EXPECT_EQ(run(arguments), 0);
-        return loadImage(shot);
+        return drawnByTheProgram(root,
+                                 GetParam() ? std::vector<std::string>{"--validate"} : std::vector<std::string>{});
     }
 };
 
@@ -60,6 +71,20 @@ TEST_P(UiSceneOnLavapipe, SolidAreasClipEdgesAndBlendsHaveTheirExactColours) { t
 TEST_P(UiSceneOnLavapipe, MatchesTheCommittedPicture) { testing::expectUiSceneMatchesGolden(draw()); }
 
 INSTANTIATE_TEST_SUITE_P(UiScene, UiSceneOnLavapipe, ::testing::Bool(), testing::validationName);
+
+class UiSceneOnAWindow : public testing::XvfbDisplay {
+protected:
+    void SetUp() override {
+        XvfbDisplay::SetUp();
+        useLavapipe();
+    }
+};
+
+TEST_F(UiSceneOnAWindow, TheSwapchainScreenshotMatchesTheCommittedPicture) {
+    const Image picture = drawnByTheProgram(root, {"--window", "--validate"});
+    testing::expectUiSceneFacts(picture);
+    testing::expectUiSceneMatchesGolden(picture);
+}
 
 }  // namespace
 }  // namespace korvel
