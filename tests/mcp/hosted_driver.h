@@ -1,26 +1,20 @@
 // Plays the MCP adapter towards a built KorvelMcp started with --hosted-v1: reads its lines,
-// serves its host requests with real backends, and hands the backends on to the next server.
+// serves its host requests with the adapter's own code and real backends, and hands the
+// backends on to the next server.
 #pragma once
 
-#include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/json.h"
-#include "core/text.h"
-#include "mcp/workspace_process.h"
+#include "launchers/backend_sessions.h"
 #include "tests/mcp/mcp_server_fixture.h"
 
 namespace korvel::testing {
 
 class HostedBackends {
 public:
-    ~HostedBackends() {
-        for (auto& [id, backend] : sessions_) backend->stop();
-    }
-
     // Reads the server's lines until one has this op, serving every other as a host request.
     Json awaitOp(McpChild& server, const std::string& op) {
         for (;;) {
@@ -48,37 +42,13 @@ public:
         return lines;
     }
 
-    std::size_t open() const { return sessions_.size(); }
+    std::size_t open() const { return sessions_.sessions.size(); }
     std::vector<Json> requests;
 
 private:
-    Json answer(const Json& request) {
-        const std::string op = request.getString("op", "");
-        if (op == "open") {
-            std::vector<std::string> args;
-            for (const Json& arg : request.at("args").asArray()) args.push_back(arg.asString());
-            auto backend = hub::WorkspaceProcess::start(
-                {fromUtf8(request.at("exe").asString()), fromUtf8(request.at("cwd").asString()), args}, false);
-            const std::string hello = backend->readLine(20000);
-            sessions_[next_] = std::move(backend);
-            return Json{{"hello", hello}, {"id", next_++}};
-        }
-        const auto found = sessions_.find(request.at("id").asInt());
-        if (op == "close") {
-            if (found != sessions_.end()) {
-                found->second->stop();
-                sessions_.erase(found);
-            }
-            return Json(Json::Object{});
-        }
-        if (found == sessions_.end()) throw std::runtime_error("Unknown workspace channel");
-        if (op == "running") return Json{{"running", found->second->running()}};
-        found->second->writeLine(request.at("line").asString(), 20000);
-        return Json{{"line", found->second->readLine(20000)}};
-    }
+    Json answer(const Json& request) { return hub::serveHostRequest(sessions_, request); }
 
-    std::map<std::int64_t, std::unique_ptr<hub::WorkspaceProcess>> sessions_;
-    std::int64_t next_ = 1;
+    hub::BackendSessions sessions_;
 };
 
 }  // namespace korvel::testing

@@ -1,22 +1,17 @@
 // Plays the host's side of the hosted protocol for tests, over real pipes: a thread reads the
-// server's lines and serves its host requests as the MCP adapter does, starting real workspace
-// backends, unless a canned reply is set for the request's op.
+// server's lines and serves its host requests with the MCP adapter's own code, starting real
+// workspace backends, unless a canned reply is set for the request's op.
 #pragma once
 
-#include <filesystem>
 #include <map>
-#include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/json.h"
-#include "core/text.h"
+#include "launchers/backend_sessions.h"
 #include "mcp/hosted_protocol.h"
-#include "mcp/workspace_process.h"
-#include "platform/names.h"
 #include "platform/process.h"
 
 namespace korvel::testing {
@@ -29,7 +24,6 @@ public:
     ~TestHost() {
         toHost_.write.reset();
         thread_.join();
-        for (auto& [id, backend] : sessions_) backend->stop();
     }
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
@@ -48,7 +42,7 @@ public:
     }
     std::size_t openSessions() const {
         std::lock_guard lock(mutex_);
-        return sessions_.size();
+        return sessions_.sessions.size();
     }
 
 private:
@@ -74,49 +68,9 @@ private:
     Json answer(const Json& request) {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
-        const std::string op = request.getString("op", "");
-        if (auto found = canned_.find(op); found != canned_.end()) return found->second;
-        if (op == "open") return open(request);
-        if (op == "close") {
-            if (auto found = sessions_.find(request.at("id").asInt()); found != sessions_.end()) {
-                found->second->stop();
-                sessions_.erase(found);
-            }
-            return Json(Json::Object{});
-        }
-        if (op == "request") {
-            hub::WorkspaceProcess& backend = session(request);
-            backend.writeLine(request.at("line").asString(), kReplyTimeoutMs);
-            return Json{{"line", backend.readLine(kReplyTimeoutMs)}};
-        }
-        if (op == "running") return Json{{"running", session(request).running()}};
-        throw std::runtime_error("Incompatible Korvel MCP adapter");
+        if (auto found = canned_.find(request.getString("op", "")); found != canned_.end()) return found->second;
+        return hub::serveHostRequest(sessions_, request);
     }
-
-    Json open(const Json& request) {
-        const std::filesystem::path exe = fromUtf8(request.at("exe").asString());
-        const std::filesystem::path cwd = fromUtf8(request.at("cwd").asString());
-        std::vector<std::string> args;
-        for (const Json& arg : request.at("args").asArray()) args.push_back(arg.asString());
-        if (sessions_.size() >= 2 || exe != cwd / names::fileName(names::Program::Workspace) || args.empty() ||
-            args[0] != "--stdio") {
-            throw std::runtime_error("Incompatible Korvel MCP adapter");
-        }
-        const std::int64_t id = nextId_++;
-        std::unique_ptr<hub::WorkspaceProcess> backend = hub::WorkspaceProcess::start({exe, cwd, args}, false);
-        const std::string hello = backend->readLine(kHelloTimeoutMs);
-        sessions_[id] = std::move(backend);
-        return Json{{"hello", hello}, {"id", id}};
-    }
-
-    hub::WorkspaceProcess& session(const Json& request) {
-        const auto found = sessions_.find(request.at("id").asInt());
-        if (found == sessions_.end()) throw std::runtime_error("Unknown workspace channel");
-        return *found->second;
-    }
-
-    static constexpr std::uint32_t kHelloTimeoutMs = 20000;
-    static constexpr std::uint32_t kReplyTimeoutMs = 960000;
 
     platform::Pipe toHost_;
     platform::Pipe toServer_;
@@ -124,8 +78,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Json> canned_;
     std::vector<Json> requests_;
-    std::map<std::int64_t, std::unique_ptr<hub::WorkspaceProcess>> sessions_;
-    std::int64_t nextId_ = 1;
+    hub::BackendSessions sessions_;
     std::thread thread_;
 };
 
