@@ -18,7 +18,7 @@
     X(6, getPreferredSurfaceFormat, VeskHandle surface, uint32_t* format)                                            \
     X(7, choosePresentMode, VESK_OPAQUE_ARGS)                                                                        \
     X(8, createSemaphore, const uint64_t* initialValue, VeskHandle* semaphore)                                       \
-    X(9, createEvent, VESK_OPAQUE_ARGS)                                                                              \
+    X(9, createEvent, VeskHandle* event)                                                                             \
     X(10, createBuffer, const VeskBufferDesc* desc, VeskHandle* buffer)                                              \
     X(11, createTexture, const VeskTextureDesc* desc, VeskHandle* texture)                                           \
     X(12, createTextureView, const VeskTextureViewDesc* desc, VeskHandle* view)                                      \
@@ -80,7 +80,8 @@
     X(67, cmdGraphicsSetPipelineLayout, VeskHandle commandBuffer, VeskHandle layout)                                 \
     X(68, cmdGraphicsSetPipeline, VeskHandle commandBuffer, VeskHandle pipeline)                                     \
     X(69, cmdGraphicsSetDescriptorSet, VeskHandle commandBuffer, uint32_t index, VeskHandle set)                     \
-    X(70, cmdGraphicsPushDescriptors, VESK_OPAQUE_ARGS)                                                              \
+    X(70, cmdGraphicsPushDescriptors, VeskHandle commandBuffer, uint32_t setIndex, VeskHandle set,                   \
+      const uint32_t* dynamicOffsets)                                                                                \
     X(71, cmdGraphicsSetVertexBuffers, VeskHandle commandBuffer, uint32_t firstBinding, uint32_t bindingCount,       \
       const VeskVertexBufferBinding* bindings)                                                                       \
     X(72, cmdGraphicsSetIndexBuffer, VeskHandle commandBuffer, const VeskIndexBufferBinding* binding)                \
@@ -96,8 +97,9 @@
     X(80, cmdComputeSetPipelineLayout, VeskHandle commandBuffer, VeskHandle layout)                                  \
     X(81, cmdComputeSetPipeline, VeskHandle commandBuffer, VeskHandle pipeline)                                      \
     X(82, cmdComputeSetDescriptorSet, VeskHandle commandBuffer, uint32_t index, VeskHandle set)                      \
-    X(83, cmdComputePushDescriptors, VESK_OPAQUE_ARGS)                                                               \
-    X(84, cmdComputeShaderWriteBarrier, VESK_OPAQUE_ARGS)                                                            \
+    X(83, cmdComputePushDescriptors, VeskHandle commandBuffer, uint32_t setIndex, VeskHandle set,                    \
+      const uint32_t* dynamicOffsets)                                                                                \
+    X(84, cmdComputeShaderWriteBarrier, VeskHandle commandBuffer, const VeskPassBarrierDesc* barrier)                \
     X(85, cmdComputeDispatch, VeskHandle commandBuffer, uint32_t x, uint32_t y, uint32_t z)                          \
     X(86, cmdEndComputePass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                              \
     X(87, cmdBeginRayTracingPass, VESK_OPAQUE_ARGS)                                                                  \
@@ -116,7 +118,8 @@
       const VeskTextureRegion* texture, const VeskExtent3D* extent)                                                  \
     X(99, cmdCopyTextureToBuffer, VeskHandle commandBuffer, const VeskTextureRegion* texture,                        \
       const VeskBufferRegion* buffer, const VeskExtent3D* extent)                                                    \
-    X(100, cmdCopyTextureToTexture, VESK_OPAQUE_ARGS)                                                                \
+    X(100, cmdCopyTextureToTexture, VeskHandle commandBuffer, const VeskTextureRegion* source,                       \
+      const VeskTextureRegion* destination, const VeskExtent3D* extent)                                              \
     X(101, cmdEndCopyPass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                                \
     X(102, cmdBeginAccelerationStructurePass, VESK_OPAQUE_ARGS)                                                      \
     X(103, cmdBuildAccelerationStructures, VESK_OPAQUE_ARGS)                                                         \
