@@ -16,6 +16,7 @@
 #include "render/vesk/vulkan/pipeline_objects.h"
 #include "render/vesk/vulkan/swapchains.h"
 #include "render/vesk/vulkan/synchronization.h"
+#include "render/vesk/vulkan/texture_copy.h"
 #include "render/vesk/vulkan/textures.h"
 
 namespace vesk::vulkan {
@@ -120,6 +121,7 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdEndGraphicsPass = &cmdEndGraphicsPass;
     ops.cmdCopyBufferToTexture = &cmdCopyBufferToTexture;
     ops.cmdCopyTextureToBuffer = &cmdCopyTextureToBuffer;
+    ops.cmdCopyTextureToTexture = &cmdCopyTextureToTexture;
     ops.createTexture = &createTexture;
     ops.getPreferredSurfaceFormat = &getPreferredSurfaceFormat;
     ops.createSwapchain = &createSwapchain;
