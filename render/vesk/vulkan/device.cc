@@ -12,6 +12,7 @@
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/draw_commands.h"
 #include "render/vesk/vulkan/graphics_pipelines.h"
+#include "render/vesk/vulkan/pass_barriers.h"
 #include "render/vesk/vulkan/physical_device.h"
 #include "render/vesk/vulkan/pipeline_objects.h"
 #include "render/vesk/vulkan/swapchains.h"
@@ -163,6 +164,7 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdComputeSetPipeline = &cmdComputeSetPipeline;
     ops.cmdComputeSetDescriptorSet = &cmdComputeSetDescriptorSet;
     ops.cmdComputeDispatch = &cmdComputeDispatch;
+    ops.cmdComputeShaderWriteBarrier = &cmdComputeShaderWriteBarrier;
     ops.cmdEndComputePass = &cmdEndComputePass;
     return ops;
 }();
