@@ -28,12 +28,6 @@ int bindingIndex(const DescriptorSetLayoutRecord& layout, uint32_t binding) {
     return found != end && found->binding == binding ? static_cast<int>(found - layout.bindings) : -1;
 }
 
-// The byte size a buffer write describes: storage ranges are the product of their two numbers.
-uint64_t writeRange(VkDescriptorType type, const VeskDescriptorWrite& write) {
-    if (type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER) return uint64_t{write.range[0]} * write.range[1];
-    return write.range[0];
-}
-
 // Whether a write's object is live and of its binding's kind, and a buffer range lies inside its
 // buffer; Vulkan is never handed a descriptor of a dead or wrong object.
 bool validWrite(Device& device, VkDescriptorType type, const VeskDescriptorWrite& write) {
@@ -94,6 +88,11 @@ void fetchDescriptor(Device& device, VkDescriptorType type, const VeskDescriptor
 }
 
 }  // namespace
+
+uint64_t writeRange(VkDescriptorType type, const VeskDescriptorWrite& write) {
+    if (type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER) return uint64_t{write.range[0]} * write.range[1];
+    return write.range[0];
+}
 
 VeskResult createDescriptorHeap(VeskDevice* object, const VeskDescriptorHeapDesc* desc, VeskHandle* out) {
     Device& device = *static_cast<Device*>(object);

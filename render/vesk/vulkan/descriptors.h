@@ -17,6 +17,9 @@ VeskResult cmdSetDescriptorHeap(VeskDevice* device, VeskHandle commandBuffer, Ve
 VeskResult cmdGraphicsSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set);
 VeskResult cmdComputeSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set);
 
+// The byte size a buffer write describes: storage ranges are the product of their two numbers.
+uint64_t writeRange(VkDescriptorType type, const VeskDescriptorWrite& write);
+
 // Destroy what is still live: the sets (ranges returned) come before the layouts, the heaps after.
 void destroyDescriptorSetObjects(Device& device);
 void destroyDescriptorHeapObjects(Device& device);

@@ -15,6 +15,7 @@
 #include "render/vesk/vulkan/pass_barriers.h"
 #include "render/vesk/vulkan/physical_device.h"
 #include "render/vesk/vulkan/pipeline_objects.h"
+#include "render/vesk/vulkan/push_descriptors.h"
 #include "render/vesk/vulkan/swapchains.h"
 #include "render/vesk/vulkan/synchronization.h"
 #include "render/vesk/vulkan/texture_copy.h"
@@ -165,6 +166,8 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdComputeSetDescriptorSet = &cmdComputeSetDescriptorSet;
     ops.cmdComputeDispatch = &cmdComputeDispatch;
     ops.cmdComputeShaderWriteBarrier = &cmdComputeShaderWriteBarrier;
+    ops.cmdGraphicsPushDescriptors = &cmdGraphicsPushDescriptors;
+    ops.cmdComputePushDescriptors = &cmdComputePushDescriptors;
     ops.cmdEndComputePass = &cmdEndComputePass;
     return ops;
 }();
@@ -216,6 +219,8 @@ VeskResult initDevice(Device& device) {
     device.largestDescriptorSize = largestDescriptorSize(device.descriptorBufferProperties);
     device.copyOffsetAlignment = properties.properties.limits.optimalBufferCopyOffsetAlignment;
     device.copyRowPitchAlignment = properties.properties.limits.optimalBufferCopyRowPitchAlignment;
+    device.minUniformBufferOffsetAlignment = properties.properties.limits.minUniformBufferOffsetAlignment;
+    device.minStorageBufferOffsetAlignment = properties.properties.limits.minStorageBufferOffsetAlignment;
 
     VeskDeviceInfo info{};
     if (const VeskResult result = describePhysicalDevice(device.physical, &info); result != VESK_SUCCESS) return result;

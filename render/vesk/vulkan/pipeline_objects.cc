@@ -207,7 +207,7 @@ VeskResult createPipelineLayout(VeskDevice* object, const VeskPipelineLayoutDesc
     VkPipelineLayout layout = VK_NULL_HANDLE;
     if (device.vk.vkCreatePipelineLayout(device.device, &info, nullptr, &layout) != VK_SUCCESS)
         return VESK_ERROR_BACKEND;
-    return keepRecord(device.pipelineLayouts, PipelineLayoutRecord{layout, pushSet}, out,
+    return keepRecord(device.pipelineLayouts, PipelineLayoutRecord{layout, pushSet, desc->pushDescriptorSetLayout}, out,
                       [&] { device.vk.vkDestroyPipelineLayout(device.device, layout, nullptr); });
 }
 

@@ -110,6 +110,7 @@ struct DescriptorSetLayoutRecord {
 struct PipelineLayoutRecord {
     VkPipelineLayout layout;
     uint32_t pushDescriptorSet;  // kNoPushSet when absent
+    VeskHandle pushSetLayout;    // 0 when absent
 };
 
 inline constexpr uint32_t kNoPushSet = UINT32_MAX;
@@ -148,6 +149,8 @@ struct Device : VeskDevice {
     uint32_t maxPushUniformBuffers = 0;
     uint32_t maxPushStorageBuffers = 0;
     uint32_t maxPushDescriptors = 0;
+    uint64_t minUniformBufferOffsetAlignment = 1;
+    uint64_t minStorageBufferOffsetAlignment = 1;
     QueueFamilies families;
     std::array<std::vector<VeskHandle>, VESK_DEVICE_ENGINE_TYPE_COUNT> queueHandles;
     LinearAllocator scratch;

@@ -1,5 +1,5 @@
-// Compute passes on lavapipe beyond one dispatch: a shader-write barrier between two dispatches;
-// each result is read back word for word.
+// Compute passes on lavapipe beyond one dispatch: a shader-write barrier between two dispatches,
+// and descriptors pushed at a dynamic offset; each result is read back word for word.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -170,6 +170,69 @@ TEST_P(ComputePasses, ASecondDispatchReadsWhatTheFirstWroteAcrossTheShaderWriteB
     ASSERT_EQ(veskCmdEndComputePass(device, commands, &toCopy.desc), VESK_SUCCESS);
     const std::vector<uint32_t> words = copyOutAndRun(values, kBytes, nullptr);
     EXPECT_EQ(wrongWords(words, [](uint32_t i) { return (i * 3 + 1) * 2 + 1; }), 0);
+}
+
+TEST_P(ComputePasses, PushedDescriptorsAimTheDispatchAtTheirDynamicOffset) {
+    makeDevice();
+    VeskDeviceInfo info{};
+    ASSERT_EQ(veskGetDeviceInfo(device, &info), VESK_SUCCESS);
+    ASSERT_GT(info.maxPushStorageBuffers, 0u) << "lavapipe offers push descriptors with descriptor buffers";
+    const VeskHandle pushLayout = storageLayout(VESK_DESCRIPTOR_SET_LAYOUT_PUSH);
+    const VeskHandle layout = pipelineLayout(0, pushLayout);
+    const VeskHandle setLayout = storageLayout(0);
+    const VeskHandle plainLayout = pipelineLayout(setLayout, 0);
+    const VeskHandle fill = pipeline(layout, fillCompute, sizeof fillCompute);
+
+    // The second half of a buffer whose bytes start as 0xAB; the write names its first half.
+    const VeskHandle values = storageBuffer(2 * kBytes, VESK_MEMORY_KIND_HOST_VISIBLE);
+    const std::vector<uint8_t> marked(2 * kBytes, 0xAB);
+    ASSERT_EQ(device->ops->writeBuffer(device, values, 0, marked.data(), marked.size()), VESK_SUCCESS);
+    const VeskHandle pushed = set(pushLayout, values);
+    const VeskHandle plainSet = set(setLayout, values);
+    const VeskHandle otherPushLayout = storageLayout(VESK_DESCRIPTOR_SET_LAYOUT_PUSH);
+    const VeskHandle otherPushed = set(otherPushLayout, values);
+    const VeskHandle doomed = storageBuffer(kBytes, VESK_MEMORY_KIND_DEVICE_LOCAL);
+    const VeskHandle orphan = set(pushLayout, doomed);
+    ASSERT_EQ(veskDestroyBuffer(device, doomed), VESK_SUCCESS);
+
+    const VeskDeviceOps& ops = *device->ops;
+    ASSERT_EQ(veskBeginCommandBuffer(device, commands), VESK_SUCCESS);
+    ASSERT_EQ(veskCmdBeginComputePass(device, commands, nullptr), VESK_SUCCESS);
+    const uint32_t half = kBytes;
+    // No pipeline layout yet, then one without a push set.
+    EXPECT_EQ(ops.cmdComputePushDescriptors(device, commands, 0, pushed, &half), VESK_ERROR_INVALID_HANDLE);
+    ASSERT_EQ(veskCmdComputeSetPipelineLayout(device, commands, plainLayout), VESK_SUCCESS);
+    EXPECT_EQ(ops.cmdComputePushDescriptors(device, commands, 0, pushed, &half), VESK_ERROR_INVALID_HANDLE);
+    ASSERT_EQ(veskCmdComputeSetPipelineLayout(device, commands, layout), VESK_SUCCESS);
+    struct Case {
+        const char* what;
+        VeskHandle set;
+        uint32_t offset;
+    };
+    const uint32_t misaligned = static_cast<uint32_t>(info.minStorageBufferOffsetAlignment) + 1;
+    const Case refused[] = {
+        {"an offset past the buffer's end", pushed, 2 * kBytes},
+        {"a set of another push layout", otherPushed, half},
+        {"a set that is not a push set", plainSet, half},
+        {"a set whose buffer is gone", orphan, 0},
+        {"a released set", 0x7F01, half},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(ops.cmdComputePushDescriptors(device, commands, 0, c.set, &c.offset), VESK_ERROR_INVALID_HANDLE)
+            << c.what;
+    if (info.minStorageBufferOffsetAlignment > 1) {
+        EXPECT_EQ(ops.cmdComputePushDescriptors(device, commands, 0, pushed, &misaligned), VESK_ERROR_INVALID_HANDLE);
+    }
+    EXPECT_EQ(ops.cmdComputePushDescriptors(device, commands, 0, pushed, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(ops.cmdComputePushDescriptors(device, 0x7F01, 0, pushed, &half), VESK_ERROR_INVALID_HANDLE);
+
+    ASSERT_EQ(veskCmdComputeSetPipeline(device, commands, fill), VESK_SUCCESS);
+    ASSERT_EQ(ops.cmdComputePushDescriptors(device, commands, 0, pushed, &half), VESK_SUCCESS);
+    ASSERT_EQ(veskCmdComputeDispatch(device, commands, kValues / 64, 1, 1), VESK_SUCCESS);
+    const ToCopy toCopy(values);
+    ASSERT_EQ(veskCmdEndComputePass(device, commands, &toCopy.desc), VESK_SUCCESS);
+    const std::vector<uint32_t> words = copyOutAndRun(values, 2 * kBytes, nullptr);
+    EXPECT_EQ(wrongWords(words, [](uint32_t i) { return i < kValues ? 0xABABABABu : (i - kValues) * 3 + 1; }), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vulkan, ComputePasses, ::testing::Bool(), korvel::testing::validationName);
