@@ -11,6 +11,7 @@
 #include "render/vesk/vulkan/descriptors.h"
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/draw_commands.h"
+#include "render/vesk/vulkan/events.h"
 #include "render/vesk/vulkan/graphics_pipelines.h"
 #include "render/vesk/vulkan/pass_barriers.h"
 #include "render/vesk/vulkan/physical_device.h"
@@ -64,6 +65,7 @@ VeskResult destroyDevice(VeskDevice* object) {
         destroySamplerObjects(*device);
         destroyTextureObjects(*device);
         device->buffers.forEach([device](BufferRecord& record) { destroyBufferObjects(*device, record); });
+        destroyEventObjects(*device);
         device->semaphores.forEach(
             [device](VkSemaphore semaphore) { device->vk.vkDestroySemaphore(device->device, semaphore, nullptr); });
         device->memory.destroy();
@@ -83,6 +85,7 @@ VeskResult destroyDevice(VeskDevice* object) {
     device->textureViews.destroy();
     device->textures.destroy();
     device->buffers.destroy();
+    device->events.destroy();
     device->semaphores.destroy();
     device->queues.destroy();
     device->scratch.free();
@@ -168,6 +171,8 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdComputeShaderWriteBarrier = &cmdComputeShaderWriteBarrier;
     ops.cmdGraphicsPushDescriptors = &cmdGraphicsPushDescriptors;
     ops.cmdComputePushDescriptors = &cmdComputePushDescriptors;
+    ops.createEvent = &createEvent;
+    ops.destroyEvent = &destroyEvent;
     ops.cmdEndComputePass = &cmdEndComputePass;
     return ops;
 }();
@@ -241,6 +246,7 @@ VeskResult initDevice(Device& device) {
     device.swapchains.init(kPoolCapacity);
     device.textureViews.init(kPoolCapacity);
     device.semaphores.init(kPoolCapacity);
+    device.events.init(kPoolCapacity);
     device.commandAllocators.init(kPoolCapacity);
     device.commandBuffers.init(kPoolCapacity);
     device.samplers.init(kPoolCapacity);

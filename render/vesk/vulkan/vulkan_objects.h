@@ -161,6 +161,7 @@ struct Device : VeskDevice {
     TypedPool<TextureRecord> textures;
     TypedPool<TextureViewRecord> textureViews;
     TypedPool<VkSemaphore> semaphores;
+    TypedPool<VkEvent> events;
     TypedPool<SwapchainRecord> swapchains;
     TypedPool<CommandAllocatorRecord> commandAllocators;
     TypedPool<CommandBufferRecord> commandBuffers;

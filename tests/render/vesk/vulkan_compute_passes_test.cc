@@ -1,11 +1,13 @@
 // Compute passes on lavapipe beyond one dispatch: a shader-write barrier between two dispatches,
-// and descriptors pushed at a dynamic offset; each result is read back word for word.
+// descriptors pushed at a dynamic offset, and an event set after a dispatch and waited on before
+// the copy that reads its result; each result is read back word for word.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "render/vesk/vesk_ops.h"
+#include "render/vesk/vulkan/vulkan_objects.h"
 #include "tests/support/lavapipe.h"
 
 namespace {
@@ -233,6 +235,43 @@ TEST_P(ComputePasses, PushedDescriptorsAimTheDispatchAtTheirDynamicOffset) {
     ASSERT_EQ(veskCmdEndComputePass(device, commands, &toCopy.desc), VESK_SUCCESS);
     const std::vector<uint32_t> words = copyOutAndRun(values, 2 * kBytes, nullptr);
     EXPECT_EQ(wrongWords(words, [](uint32_t i) { return i < kValues ? 0xABABABABu : (i - kValues) * 3 + 1; }), 0);
+}
+
+TEST_P(ComputePasses, ACopyWaitsOnTheEventTheComputePassSet) {
+    makeDevice();
+    const VeskHandle setLayout = storageLayout(0);
+    const VeskHandle layout = pipelineLayout(setLayout, 0);
+    const VeskHandle fill = pipeline(layout, fillCompute, sizeof fillCompute);
+    const VeskHandle values = storageBuffer(kBytes, VESK_MEMORY_KIND_DEVICE_LOCAL);
+    const VeskHandle valueSet = set(setLayout, values);
+    const VeskDeviceOps& ops = *device->ops;
+    VeskHandle event = 0, gone = 0, left = 0;
+    ASSERT_EQ(ops.createEvent(device, &event), VESK_SUCCESS);
+    EXPECT_LT(event, uint64_t{1} << 32);
+    EXPECT_NE(event & 0xFF, 0u);
+    ASSERT_EQ(ops.createEvent(device, &gone), VESK_SUCCESS);
+    ASSERT_EQ(ops.destroyEvent(device, gone), VESK_SUCCESS);
+    EXPECT_EQ(ops.destroyEvent(device, gone), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(ops.createEvent(device, nullptr), VESK_ERROR_INVALID_HANDLE);
+    // An event still live goes with the device; the validation layer reports any it leaves.
+    ASSERT_EQ(ops.createEvent(device, &left), VESK_SUCCESS);
+
+    beginWithDispatch(layout, fill, valueSet, nullptr);
+    const ToCopy staleEvent(values, 0, gone), unknownOperation(values, 2, event), setting(values, 0, event);
+    EXPECT_EQ(veskCmdEndComputePass(device, commands, &staleEvent.desc), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskCmdEndComputePass(device, commands, &unknownOperation.desc), VESK_ERROR_INVALID_HANDLE);
+    ASSERT_EQ(veskCmdEndComputePass(device, commands, &setting.desc), VESK_SUCCESS);
+    const ToCopy wait(values, 1, event);
+    const std::vector<uint32_t> words = copyOutAndRun(values, kBytes, &wait.desc);
+    EXPECT_EQ(wrongWords(words, [](uint32_t i) { return i * 3 + 1; }), 0);
+}
+
+TEST_P(ComputePasses, ALostDeviceMakesNoEvent) {
+    createDevice();
+    static_cast<vesk::vulkan::Device*>(device)->lost = true;
+    VeskHandle event = 5;
+    EXPECT_EQ(device->ops->createEvent(device, &event), VESK_ERROR_DEVICE_LOST);
+    EXPECT_EQ(event, 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vulkan, ComputePasses, ::testing::Bool(), korvel::testing::validationName);
