@@ -226,6 +226,10 @@ VeskResult initDevice(Device& device) {
     device.copyRowPitchAlignment = properties.properties.limits.optimalBufferCopyRowPitchAlignment;
     device.minUniformBufferOffsetAlignment = properties.properties.limits.minUniformBufferOffsetAlignment;
     device.minStorageBufferOffsetAlignment = properties.properties.limits.minStorageBufferOffsetAlignment;
+    device.maxSamplerAnisotropy = properties.properties.limits.maxSamplerAnisotropy;
+    VkPhysicalDeviceFeatures offered{};
+    vkGetPhysicalDeviceFeatures(device.physical, &offered);
+    device.samplerAnisotropy = offered.samplerAnisotropy == VK_TRUE;
 
     VeskDeviceInfo info{};
     if (const VeskResult result = describePhysicalDevice(device.physical, &info); result != VESK_SUCCESS) return result;

@@ -151,6 +151,8 @@ struct Device : VeskDevice {
     uint32_t maxPushDescriptors = 0;
     uint64_t minUniformBufferOffsetAlignment = 1;
     uint64_t minStorageBufferOffsetAlignment = 1;
+    bool samplerAnisotropy = false;  // enabled whenever the device offers it
+    float maxSamplerAnisotropy = 1.0f;
     QueueFamilies families;
     std::array<std::vector<VeskHandle>, VESK_DEVICE_ENGINE_TYPE_COUNT> queueHandles;
     LinearAllocator scratch;
