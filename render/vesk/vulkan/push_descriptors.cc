@@ -24,6 +24,8 @@ bool movedRange(Device& device, VkDescriptorType type, const VeskDescriptorWrite
     return true;
 }
 
+}  // namespace
+
 VeskResult pushDescriptors(Device& device, VeskHandle handle, VkPipelineBindPoint bindPoint, VeskHandle setHandle,
                            const uint32_t* dynamicOffsets) {
     const CommandBufferRecord* record = device.commandBuffers.lookup(handle);
@@ -62,8 +64,6 @@ VeskResult pushDescriptors(Device& device, VeskHandle handle, VkPipelineBindPoin
                                         scratch.at<VkWriteDescriptorSet>(writes));
     return VESK_SUCCESS;
 }
-
-}  // namespace
 
 VeskResult cmdGraphicsPushDescriptors(VeskDevice* device, VeskHandle commandBuffer, uint32_t, VeskHandle set,
                                       const uint32_t* dynamicOffsets) {
