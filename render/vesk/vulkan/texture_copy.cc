@@ -61,7 +61,8 @@ VeskResult cmdCopyTextureToTexture(VeskDevice* object, VeskHandle handle, const 
     const CopyBlock block = copyBlock(from->format, 0);
     const bool colour = from->aspect == VK_IMAGE_ASPECT_COLOR_BIT;
     if (block.bytes == 0 || from->aspect != to->aspect || from->imageType != to->imageType ||
-        !sameBlock(block, copyBlock(to->format, 0)) || (!colour && from->format != to->format))
+        from->sampleCountLog2 != to->sampleCountLog2 || !sameBlock(block, copyBlock(to->format, 0)) ||
+        (!colour && from->format != to->format))
         return VESK_ERROR_INVALID_HANDLE;
     if (extent->width == 0 || extent->height == 0 || extent->depth == 0 ||
         source->arrayLayerCount != destination->arrayLayerCount || !regionFits(*from, *source, *extent, block) ||

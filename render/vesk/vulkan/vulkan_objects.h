@@ -50,6 +50,7 @@ struct TextureRecord {
     uint32_t usage;
     uint32_t format;
     bool swapchainImage;
+    uint32_t sampleCountLog2;
 };
 
 struct TextureViewRecord {

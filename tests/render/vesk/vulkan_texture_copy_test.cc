@@ -30,8 +30,8 @@ protected:
         ASSERT_EQ(veskCreateSemaphore(device, nullptr, &timeline), VESK_SUCCESS);
     }
 
-    VeskHandle texture(uint32_t format, uint32_t usage, uint32_t width = kSize, uint32_t height = kSize) {
-        const VeskTextureDesc desc{1, format, width, height, 1, 1, 1, 0, 0, usage};
+    VeskHandle texture(uint32_t format, uint32_t usage, uint32_t sampleCountLog2 = 0) {
+        const VeskTextureDesc desc{1, format, kSize, kSize, 1, 1, 1, sampleCountLog2, 0, usage};
         VeskHandle made = 0;
         EXPECT_EQ(veskCreateTexture(device, &desc, &made), VESK_SUCCESS);
         return made;
@@ -125,6 +125,7 @@ TEST_P(TextureCopy, RegionsThatDoNotFitBothTexturesGiveTwentyFourAndRecordNothin
     const VeskHandle sourceOnly = texture(VESK_FORMAT_RGBA8_UNORM, VESK_TEXTURE_USAGE_COPY_SOURCE);
     const VeskHandle destinationOnly = texture(VESK_FORMAT_RGBA8_UNORM, VESK_TEXTURE_USAGE_COPY_DESTINATION);
     const VeskHandle depth = texture(91, VESK_TEXTURE_USAGE_COPY_DESTINATION);
+    const VeskHandle multisampled = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage, 2);
     const VeskHandle gone = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage);
     ASSERT_EQ(veskDestroyTexture(device, gone), VESK_SUCCESS);
 
@@ -158,6 +159,7 @@ TEST_P(TextureCopy, RegionsThatDoNotFitBothTexturesGiveTwentyFourAndRecordNothin
         {"destination without copy-destination usage", from, at(to, sourceOnly), {2, 2, 1}},
         {"texel sizes differ", from, at(to, narrow), {2, 2, 1}},
         {"colour into depth", from, at(to, depth), {2, 2, 1}},
+        {"sample counts differ", from, at(to, multisampled), {2, 2, 1}},
         {"past the right edge", moved(from, 7, 0), to, {2, 2, 1}},
         {"past the bottom edge", from, moved(to, 0, 7), {2, 2, 1}},
         {"negative offset", moved(from, -1, 0), to, {2, 2, 1}},
