@@ -100,14 +100,18 @@ VeskResult recordBarriers(Device& device, VkCommandBuffer commandBuffer, const V
             vulkan.subresourceRange = {texture.aspect, barrier.baseMipLevel, barrier.mipLevelCount,
                                        barrier.baseArrayLayer, barrier.arrayLayerCount};
         }
-        if (event != VK_NULL_HANDLE)
+        if (event != VK_NULL_HANDLE) {
             device.vk.vkCmdWaitEvents(commandBuffer, 1, &event, source, destination, 0, nullptr,
                                       group.bufferBarrierCount, scratch.at<VkBufferMemoryBarrier>(buffers),
                                       group.textureBarrierCount, scratch.at<VkImageMemoryBarrier>(images));
-        else
+            // An event stays set until reset: unset once waited on, the same set and wait recorded
+            // again synchronise again instead of passing at once.
+            device.vk.vkCmdResetEvent(commandBuffer, event, destination);
+        } else {
             device.vk.vkCmdPipelineBarrier(commandBuffer, source, destination, 0, 0, nullptr, group.bufferBarrierCount,
                                            scratch.at<VkBufferMemoryBarrier>(buffers), group.textureBarrierCount,
                                            scratch.at<VkImageMemoryBarrier>(images));
+        }
     }
     return VESK_SUCCESS;
 }

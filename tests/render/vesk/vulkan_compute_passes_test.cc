@@ -1,6 +1,6 @@
 // Compute passes on lavapipe beyond one dispatch: a shader-write barrier between two dispatches,
-// descriptors pushed at a dynamic offset, and an event set after a dispatch and waited on before
-// the copy that reads its result; each result is read back word for word.
+// descriptors pushed at a dynamic offset, and an event set after a dispatch and waited on (and
+// unset again) before the copy that reads its result; each result is read back word for word.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -264,6 +264,10 @@ TEST_P(ComputePasses, ACopyWaitsOnTheEventTheComputePassSet) {
     const ToCopy wait(values, 1, event);
     const std::vector<uint32_t> words = copyOutAndRun(values, kBytes, &wait.desc);
     EXPECT_EQ(wrongWords(words, [](uint32_t i) { return i * 3 + 1; }), 0);
+    // The wait leaves the event unset, so the next recording of the same set and wait synchronises
+    // again instead of finding it still set.
+    auto& vulkan = *static_cast<vesk::vulkan::Device*>(device);
+    EXPECT_EQ(vulkan.vk.vkGetEventStatus(vulkan.device, *vulkan.events.lookup(event)), VK_EVENT_RESET);
 }
 
 TEST_P(ComputePasses, ALostDeviceMakesNoEvent) {
