@@ -96,6 +96,17 @@ struct LightGrid {
     float slicesPerUnit = 0;
     Vec3 forward;
     bool orthographic = false;
+    float farPlane = 0;
+};
+
+// The light grid as the constant block carries it: grid (columns, rows, tile size, light count),
+// layoutInfo (words per cell, summary words, cell stride, slices), extent (slopes, near, slices
+// per unit) and forward (the view's forward vector, 1 for an orthographic view).
+struct LightGridConstants {
+    uint32_t grid[4] = {};
+    uint32_t layoutInfo[4] = {};
+    float extent[4] = {};
+    float forward[4] = {};
 };
 
 // What the scene path needs of the device's limits.
