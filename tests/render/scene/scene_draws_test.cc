@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "render/scene_camera.h"
+#include "tests/render/scene/towards_origin.h"
 
 namespace korvel {
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
-// From (0, 0, 10) towards the origin: frustum half width = depth, near 1, far 100.
 struct DrawScene {
     Camera camera;
     CameraMatrices matrices;
@@ -22,11 +20,7 @@ struct DrawScene {
     SceneLimits limits;
 
     DrawScene() {
-        camera.eye = {0, 0, 10};
-        camera.target = {0, 0, 0};
-        camera.fovY = kPi / 2;
-        camera.nearPlane = 1;
-        camera.farPlane = 100;
+        camera = towardsOrigin();
         matrices = cameraMatrices(camera, 1, SceneSettings{});
         meshes = {{{0, 0, 0}, {0.5f, 0.5f, 0.5f}, 0, false}, {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, 2, true}};
         // Capture view 0 sees what the camera sees; capture view 1 a box around (1000, 0, 0).
