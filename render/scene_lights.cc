@@ -17,10 +17,15 @@ constexpr uint32_t keyCount = bucketCount * bucketCount * bucketCount;
 uint32_t divideUp(uint64_t value, uint64_t by) { return static_cast<uint32_t>((value + by - 1) / by); }
 
 // A coordinate in [-1, 1] across the view into one of 16 buckets.
-uint32_t lateralBucket(float across) {
-    const float b = std::floor((across + 1) * (bucketCount / 2.0f));
-    return static_cast<uint32_t>(std::clamp(b, 0.0f, float(bucketCount - 1)));
+// 0..15; a coordinate that is not a number goes to bucket 0.
+uint32_t bucket(float value) {
+    const float b = std::floor(value);
+    if (!(b > 0)) return 0;
+    return b < float(bucketCount - 1) ? static_cast<uint32_t>(b) : bucketCount - 1;
 }
+
+// A coordinate in [-1, 1] across the view into one of 16 buckets.
+uint32_t lateralBucket(float across) { return bucket((across + 1) * (bucketCount / 2.0f)); }
 
 }  // namespace
 
@@ -78,12 +83,17 @@ bool lightInView(const GpuLight& light, const LightGrid& grid) {
 }
 
 uint32_t lightTileSize(uint32_t width, uint32_t height, uint32_t cellStride) {
-    uint32_t tile = 16;
+    uint64_t tile = 16;
     for (;;) {
         const uint64_t tiles = uint64_t{divideUp(width, tile)} * divideUp(height, tile);
-        if (tiles <= 1 || (tiles + lightGridSlices) * cellStride * 4 <= lightGridBudget) return tile;
+        if (tiles <= 1 || (tiles + lightGridSlices) * cellStride * 4 <= lightGridBudget)
+            return static_cast<uint32_t>(tile);
         tile *= 2;
     }
+}
+
+uint64_t lightMaskWords(const LightGrid& grid) {
+    return (uint64_t{grid.columns} * grid.rows + grid.slices) * grid.cellStride;
 }
 
 void countLightGrid(LightGrid& grid, uint32_t width, uint32_t height, uint32_t lightCount) {
@@ -104,10 +114,8 @@ uint32_t lightSortKey(const GpuLight& light, const LightGrid& grid) {
     const uint32_t buckets[3] = {
         lateralBucket(x / (grid.slopeX * scale)), lateralBucket(y / (grid.slopeY * scale)),
         // Four depth slices to a bucket.
-        static_cast<uint32_t>(
-            std::clamp(std::floor((grid.orthographic ? depth - grid.nearPlane : std::log2(depth / grid.nearPlane)) *
-                                  grid.slicesPerUnit / 4),
-                       0.0f, float(bucketCount - 1)))};
+        bucket((grid.orthographic ? depth - grid.nearPlane : std::log2(depth / grid.nearPlane)) * grid.slicesPerUnit /
+               4)};
     uint32_t key = 0;
     for (uint32_t bit = 0; bit < 4; ++bit)
         for (uint32_t axis = 0; axis < 3; ++axis) key |= ((buckets[axis] >> bit) & 1u) << (3 * bit + axis);

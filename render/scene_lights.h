@@ -30,6 +30,9 @@ bool lightInView(const GpuLight& light, const LightGrid& grid);
 // and there is more than one tile.
 uint32_t lightTileSize(uint32_t width, uint32_t height, uint32_t cellStride);
 
+// Words of the light-mask buffer: one cell stride per tile and per depth slice.
+uint64_t lightMaskWords(const LightGrid& grid);
+
 // Fills the grid's counts for lightCount lights over a width x height scene.
 void countLightGrid(LightGrid& grid, uint32_t width, uint32_t height, uint32_t lightCount);
 
@@ -47,8 +50,8 @@ PreparedLights prepareLights(std::span<const Light> lights, const Camera& camera
 // The grid's words of the constant block; no lights leave grid[3] at 0.
 LightGridConstants lightGridConstants(const LightGrid& grid);
 
-// Work groups of clusterCS (8 x 8 threads): x = min(limit, (cells + 7) / 8) with one cell per tile
-// and per depth slice, y = summary words, z the rest. Nothing for no lights. Throws
+// Work groups of clusterCS (8 cells x 8 words): x = min(limit, (cells + 7) / 8) with one cell per
+// tile and per depth slice, y = summary words, z the rest (group x + z x groups in x). Nothing for no lights. Throws
 // std::length_error "Light grid exceeds device dispatch dimensions" beyond the device's limits.
 DispatchSize lightGridDispatch(const LightGrid& grid, const SceneLimits& limits);
 

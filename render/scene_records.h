@@ -77,8 +77,12 @@ static_assert(sizeof(Joint) == 96);
 
 inline constexpr uint32_t lightGridSlices = 64;
 
-// The clustered light grid of one frame: screen tiles crossed with depth slices. Each cell's
-// light bits take wordsPerCell words, then summaryWords words of summary.
+// The clustered light grid of one frame. Its cells are the screen tiles, row after row, then the
+// 64 depth slices: a tile's cell marks the lights whose sphere meets that tile's part of the view
+// at any depth, a slice's cell those meeting that depth range anywhere on screen, so a fragment's
+// lights are the words of its tile AND those of its slice. Each cell holds wordsPerCell words of
+// light bits (32 lights a word), then summaryWords words with one bit per non-empty word (8 words
+// a summary word); cellStride words in all.
 struct LightGrid {
     uint32_t columns = 0;
     uint32_t rows = 0;

@@ -135,11 +135,13 @@ TEST(SceneLightsTest, AGpuLightCarriesItsViewCoordinatesAndConeWidth) {
 }
 
 TEST(SceneLightsTest, TheGridCountsWordsSummariesAndStrideFromTheLightCount) {
+    // Mask words: (120 x 68 tiles + 64 slices) x stride.
     struct Case {
         uint32_t lights, words, summary, stride;
+        uint64_t maskWords;
     };
-    const Case cases[] = {{0, 0, 0, 0},   {1, 1, 1, 2},    {32, 1, 1, 2},    {33, 2, 1, 3},
-                          {256, 8, 1, 9}, {257, 9, 2, 11}, {1000, 32, 4, 36}};
+    const Case cases[] = {{0, 0, 0, 0, 0},       {1, 1, 1, 2, 16448},    {32, 1, 1, 2, 16448},     {33, 2, 1, 3, 24672},
+                          {256, 8, 1, 9, 74016}, {257, 9, 2, 11, 90464}, {1000, 32, 4, 36, 296064}};
     for (const Case& c : cases) {
         LightGrid g;
         countLightGrid(g, 1920, 1080, c.lights);
@@ -147,6 +149,7 @@ TEST(SceneLightsTest, TheGridCountsWordsSummariesAndStrideFromTheLightCount) {
         EXPECT_EQ(g.wordsPerCell, c.words) << c.lights;
         EXPECT_EQ(g.summaryWords, c.summary) << c.lights;
         EXPECT_EQ(g.cellStride, c.stride) << c.lights;
+        EXPECT_EQ(lightMaskWords(g), c.maskWords) << c.lights;
         EXPECT_EQ(g.slices, 64u);
         EXPECT_EQ(g.tileSize, 16u);
         EXPECT_EQ(g.columns, 120u);
@@ -214,14 +217,15 @@ TEST(SceneLightsTest, TheSortKeyInterleavesTheXYAndDepthBucketsFromBitZero) {
     };
     const Case cases[] = {
         {false, {-1, -1, 1}, 0},
-        {false, {-0.8f, -1, 1}, 1},                // x bucket 1
-        {false, {-1, -0.8f, 1}, 2},                // y bucket 1
-        {false, {-1.5f, -1.5f, 1.5f}, 4},          // depth slice 4.7: bucket 1
-        {false, {0, 0, 1}, 512 + 1024},            // x and y bucket 8
-        {false, {-10, -10, 10}, 32 + 256},         // depth slice 26.6: bucket 6
-        {false, {9.99f, 0, 256}, 3876},            // depth bucket clamped at 15
-        {false, {-5, -5, 0.5f}, 0},                // before near: depth bucket 0
-        {true, {2, -1, 9}, 64 + 512 + 128 + 256},  // x 12, y 4, depth (9 - 1) x 2 / 4 = 4
+        {false, {-0.8f, -1, 1}, 1},                        // x bucket 1
+        {false, {-1, -0.8f, 1}, 2},                        // y bucket 1
+        {false, {-1.5f, -1.5f, 1.5f}, 4},                  // depth slice 4.7: bucket 1
+        {false, {0, 0, 1}, 512 + 1024},                    // x and y bucket 8
+        {false, {-10, -10, 10}, 32 + 256},                 // depth slice 26.6: bucket 6
+        {false, {9.99f, 0, 256}, 3876},                    // depth bucket clamped at 15
+        {false, {-5, -5, 0.5f}, 0},                        // before near: depth bucket 0
+        {true, {2, -1, 9}, 64 + 512 + 128 + 256},          // x 12, y 4, depth (9 - 1) x 2 / 4 = 4
+        {true, {kNaN, kInf, -kInf}, 2 + 16 + 128 + 1024},  // not a number: 0; y beyond the side: 15
     };
     for (const Case& c : cases)
         EXPECT_EQ(lightSortKey(centredAt(c.centre.x, c.centre.y, c.centre.z), keyGrid(c.orthographic)), c.key)
