@@ -180,6 +180,9 @@ struct SceneSettings {
     Vec3 worldUp{0, 1, 0};
     std::vector<ColliderVolume> volumes;
     uint32_t flags = sceneSnapShadowTexels;
+    // Width of selection outlines in pixels, and how opaque the volume overlay is composited.
+    float outlineWidth = 2;
+    float volumeOpacity = 0.5f;
 };
 
 // A camera of an effect that renders the scene off screen into a size x size image.
