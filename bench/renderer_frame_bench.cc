@@ -1,6 +1,6 @@
 // A whole UI frame of the Projects-page-like scene at 1160 x 738 on lavapipe, off screen, through
 // korvel::Renderer (mesh upload, the pass, submission and the wait for it) beside the raw Vulkan
-// floor of the same draw, alternating one renderer frame and one floor frame each round; also
+// floor of the same draw, one renderer frame and one floor frame a round; also
 // the calling thread's CPU time of a renderer frame with the wait for the GPU left out.
 //
 // The renderer waits for a frame at the start of the next GPU operation, so each renderer round
@@ -85,27 +85,35 @@ int main(int argc, char** argv) {
 
     const std::string loadBefore = korvel::bench::loadAverage();
     std::vector<double> rendererMs, rendererCpuMs, rawMs, idleProbeMs, floorMs, floorCpuMs, ratio;
-    for (int round = 0; round < rounds; ++round) {
-        double start = wallMs();
+    // Which of the two goes first swaps every round, so that neither always meets the mesh warm in cache.
+    const auto rendererFrame = [&] {
+        const double start = wallMs();
         const double cpu = threadCpuMs();
         renderer.frame(kWidth, kHeight, &mesh, atlas, {});
         rendererCpuMs.push_back(threadCpuMs() - cpu);
         renderer.updateTexture(probe, texel, false, &oneTexel, 1);
-        const double raw = wallMs() - start;
-        start = wallMs();
+        rawMs.push_back(wallMs() - start);
+        const double idle = wallMs();
         renderer.updateTexture(probe, texel, false, &oneTexel, 1);
-        const double idle = wallMs() - start;
-
-        start = wallMs();
-        const double floorCpu = threadCpuMs();
+        idleProbeMs.push_back(wallMs() - idle);
+        rendererMs.push_back(rawMs.back() - idleProbeMs.back());
+    };
+    const auto floorFrame = [&] {
+        const double start = wallMs();
+        const double cpu = threadCpuMs();
         floor.frame(mesh);
-        floorCpuMs.push_back(threadCpuMs() - floorCpu);
+        floorCpuMs.push_back(threadCpuMs() - cpu);
         floorMs.push_back(wallMs() - start);
-
-        rawMs.push_back(raw);
-        idleProbeMs.push_back(idle);
-        rendererMs.push_back(raw - idle);
-        ratio.push_back((raw - idle) / floorMs.back());
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            rendererFrame();
+            floorFrame();
+        } else {
+            floorFrame();
+            rendererFrame();
+        }
+        ratio.push_back(rendererMs.back() / floorMs.back());
     }
     std::printf("load before: %s\nload after:  %s\n", loadBefore.c_str(), korvel::bench::loadAverage().c_str());
     std::printf("scene: %zu vertices, %zu indices; %d rounds; picture difference to the floor %d\n",
