@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "render/mesh_bounds.h"
 #include "render/renderer_impl.h"
 #include "render/screenshot.h"
 #include "render/text/ui_mesh.h"
@@ -124,24 +125,15 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
 void Renderer::Impl::uploadMesh(UiGeometry& geometry, const UiMesh& mesh) {
     const std::size_t vertexCount = mesh.vertices.size();
     const bool triangles = !mesh.indices.empty() && mesh.indices.size() % 3 == 0 && vertexCount != 0 &&
-                           *std::max_element(mesh.indices.begin(), mesh.indices.end()) < vertexCount;
+                           largestIndex(mesh.indices) < vertexCount;
     if (!triangles) throw std::invalid_argument("Mesh must contain valid indexed triangles");
-    float low[3] = {mesh.vertices[0].x, mesh.vertices[0].y, mesh.vertices[0].clipX0};
-    float high[3] = {low[0], low[1], low[2]};
-    for (const UiVertex& v : mesh.vertices) {
-        const float p[3] = {v.x, v.y, v.clipX0};
-        for (int i = 0; i < 3; ++i) {
-            low[i] = std::min(low[i], p[i]);
-            high[i] = std::max(high[i], p[i]);
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        geometry.centre[i] = (low[i] + high[i]) * 0.5f;
-        geometry.halfExtent[i] = (high[i] - low[i]) * 0.5f;
-    }
     geometry.count = static_cast<uint32_t>(mesh.indices.size());
-    writeBuffer(device, geometry.vertices, mesh.vertices.data(), vertexCount * sizeof(UiVertex),
-                VESK_BUFFER_USAGE_VERTEX);
+    // The box is found during the copy, as a second pass over a large mesh costs as much as the copy.
+    fillBuffer(device, geometry.vertices, vertexCount * sizeof(UiVertex), VESK_BUFFER_USAGE_VERTEX, [&](void* mapped) {
+        const MeshBounds bounds = copyWithBounds(mesh.vertices, mapped);
+        std::copy(std::begin(bounds.centre), std::end(bounds.centre), geometry.centre);
+        std::copy(std::begin(bounds.halfExtent), std::end(bounds.halfExtent), geometry.halfExtent);
+    });
     writeBuffer(device, geometry.indices, mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t),
                 VESK_BUFFER_USAGE_INDEX);
 }
