@@ -13,6 +13,7 @@
 #include "render/vesk/vulkan/draw_commands.h"
 #include "render/vesk/vulkan/events.h"
 #include "render/vesk/vulkan/graphics_pipelines.h"
+#include "render/vesk/vulkan/mesh_pipelines.h"
 #include "render/vesk/vulkan/pass_barriers.h"
 #include "render/vesk/vulkan/physical_device.h"
 #include "render/vesk/vulkan/pipeline_objects.h"
@@ -174,6 +175,7 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.createEvent = &createEvent;
     ops.destroyEvent = &destroyEvent;
     ops.cmdEndComputePass = &cmdEndComputePass;
+    addMeshOps(ops);
     return ops;
 }();
 
@@ -234,6 +236,8 @@ VeskResult initDevice(Device& device) {
     VeskDeviceInfo info{};
     if (const VeskResult result = describePhysicalDevice(device.physical, &info); result != VESK_SUCCESS) return result;
     device.availableStages = availableStages(info);
+    device.meshShading = info.meshShader != 0;
+    device.rayTracing = info.rayTracing != 0;
     device.maxPushUniformBuffers = info.maxPushUniformBuffers;
     device.maxPushStorageBuffers = info.maxPushStorageBuffers;
     device.maxPushDescriptors = info.maxPushDescriptors;

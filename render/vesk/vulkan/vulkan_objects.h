@@ -141,6 +141,8 @@ struct Device : VeskDevice {
     VkDevice device = VK_NULL_HANDLE;
     bool lost = false;
     bool accelerationStructures = false;
+    bool meshShading = false;  // task and mesh shaders both enabled
+    bool rayTracing = false;   // ray-tracing pipelines and acceleration structures both enabled
     VkPhysicalDeviceRayTracingPipelinePropertiesKHR rayTracingProperties{};
     VkPhysicalDeviceDescriptorBufferPropertiesEXT descriptorBufferProperties{};
     uint64_t largestDescriptorSize = 0;
