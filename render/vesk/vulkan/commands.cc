@@ -360,6 +360,14 @@ VeskResult beginPass(VeskDevice* object, VeskHandle handle, const VeskBarrierDes
     return VESK_SUCCESS;
 }
 
+VeskResult endPass(VeskDevice* object, VeskHandle handle, const VeskBarrierDesc* barriers) {
+    Device& device = *static_cast<Device*>(object);
+    CommandBufferRecord* record = device.commandBuffers.lookup(handle);
+    if (record == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    record->passState = kPassNone;
+    return recordBarriers(device, record->buffer, barriers);
+}
+
 VeskResult cmdBeginCopyPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers) {
     return beginPass(device, commandBuffer, barriers, kPassCopy);
 }

@@ -44,8 +44,13 @@ bool validWrite(Device& device, VkDescriptorType type, const VeskDescriptorWrite
             return buffer != nullptr && range != 0 && write.offset <= buffer->size &&
                    range <= buffer->size - write.offset;
         }
+        case VK_DESCRIPTOR_TYPE_ACCELERATION_STRUCTURE_KHR: {
+            // Shaders trace rays into top levels only.
+            const AccelerationStructureRecord* structure = device.structures.lookup(write.object);
+            return structure != nullptr && structure->type == VESK_ACCELERATION_STRUCTURE_TOP_LEVEL;
+        }
         default:
-            return false;  // acceleration structures are not made by this backend
+            return false;
     }
 }
 
@@ -73,6 +78,10 @@ void fetchDescriptor(Device& device, VkDescriptorType type, const VeskDescriptor
             size = sampled ? sizes.sampledImageDescriptorSize : sizes.storageImageDescriptorSize;
             break;
         }
+        case VK_DESCRIPTOR_TYPE_ACCELERATION_STRUCTURE_KHR:
+            info.data.accelerationStructure = device.structures.lookup(write.object)->address;
+            size = sizes.accelerationStructureDescriptorSize;
+            break;
         default: {
             const bool uniform = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
             address.address = device.buffers.lookup(write.object)->address + write.offset;

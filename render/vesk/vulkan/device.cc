@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "render/vesk/copy_layout.h"
+#include "render/vesk/vulkan/acceleration_structures.h"
 #include "render/vesk/vulkan/buffers.h"
 #include "render/vesk/vulkan/commands.h"
 #include "render/vesk/vulkan/compute.h"
@@ -63,6 +64,7 @@ VeskResult destroyDevice(VeskDevice* object) {
         destroyDescriptorHeapObjects(*device);
         destroyShaderObjects(*device);
         destroyCommandObjects(*device);
+        destroyAccelerationStructureObjects(*device);
         destroySamplerObjects(*device);
         destroyTextureObjects(*device);
         device->buffers.forEach([device](BufferRecord& record) { destroyBufferObjects(*device, record); });
@@ -72,6 +74,7 @@ VeskResult destroyDevice(VeskDevice* object) {
         device->memory.destroy();
         device->vk.vkDestroyDevice(device->device, nullptr);
     }
+    device->structures.destroy();
     device->computePipelines.destroy();
     device->graphicsPipelines.destroy();
     device->descriptorSets.destroy();
@@ -176,6 +179,7 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.destroyEvent = &destroyEvent;
     ops.cmdEndComputePass = &cmdEndComputePass;
     addMeshOps(ops);
+    addAccelerationStructureOps(ops);
     return ops;
 }();
 
@@ -265,6 +269,7 @@ VeskResult initDevice(Device& device) {
     device.computePipelines.init(kPoolCapacity);
     device.heaps.init(kPoolCapacity);
     device.descriptorSets.init(kPoolCapacity);
+    device.structures.init(kPoolCapacity);
     device.accelerationStructures = listsExtension(extensions, "VK_KHR_acceleration_structure");
 
     for (uint32_t type = 0; type < VESK_DEVICE_ENGINE_TYPE_COUNT; ++type) {

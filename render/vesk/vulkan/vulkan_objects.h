@@ -134,6 +134,17 @@ struct DescriptorSetRecord {
     VeskDescriptorWrite* pushWrites;  // push layouts: one per binding, in binding order
 };
 
+struct AccelerationStructureRecord {
+    VkBuffer buffer;
+    VeskAllocation allocation;
+    VkAccelerationStructureKHR structure;
+    VkDeviceAddress address;
+    uint32_t type;  // 0 bottom level, 1 top level
+    uint64_t size;
+    bool built;
+    uint32_t buildFlags;  // of the build that filled it
+};
+
 struct Device : VeskDevice {
     Instance* instance = nullptr;
     VolkDeviceTable vk{};
@@ -178,6 +189,7 @@ struct Device : VeskDevice {
     TypedPool<VkPipeline> computePipelines;
     TypedPool<DescriptorHeapRecord> heaps;
     TypedPool<DescriptorSetRecord> descriptorSets;
+    TypedPool<AccelerationStructureRecord> structures;
 };
 
 // The allocator request for a resource's memory requirements and dedicated-allocation hints.
