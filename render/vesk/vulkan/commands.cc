@@ -284,7 +284,8 @@ VeskResult createCommandBuffer(VeskDevice* object, VeskHandle allocatorHandle, V
     info.commandBufferCount = 1;
     VkCommandBuffer buffer = VK_NULL_HANDLE;
     if (device.vk.vkAllocateCommandBuffers(device.device, &info, &buffer) != VK_SUCCESS) return VESK_ERROR_BACKEND;
-    return keepRecord(device.commandBuffers, CommandBufferRecord{buffer, 0, {0, 0, 0}, kPassNone, allocatorHandle}, out,
+    return keepRecord(device.commandBuffers,
+                      CommandBufferRecord{buffer, 0, {0, 0, 0}, kPassNone, allocatorHandle, {0, 0, 0}}, out,
                       [&] { device.vk.vkFreeCommandBuffers(device.device, allocator->pool, 1, &buffer); });
 }
 

@@ -117,15 +117,9 @@ VeskResult createDescriptorHeap(VeskDevice* object, const VeskDescriptorHeapDesc
     if (desc->resourceCount > 0) usage |= VK_BUFFER_USAGE_RESOURCE_DESCRIPTOR_BUFFER_BIT_EXT;
     if (desc->samplerCount > 0) usage |= VK_BUFFER_USAGE_SAMPLER_DESCRIPTOR_BUFFER_BIT_EXT;
     BufferObjects made{};
-    if (const VeskResult result = makeBuffer(device, size, usage, 0, kMemoryHostVisible | kMemoryHostCoherent, 0,
-                                             kMemoryDeviceLocal | kMemoryHostCached, &made);
-        result != VESK_SUCCESS)
-        return result;
     void* mapped = nullptr;
-    if (const int32_t result = device.memory.map(made.allocation, &mapped); result != 0) {
-        destroyMadeBuffer(device, made);
+    if (const VeskResult result = makeMappedBuffer(device, size, usage, &made, &mapped); result != VESK_SUCCESS)
         return result;
-    }
     auto* units = new (std::nothrow) OffsetAllocator;
     const DescriptorHeapRecord record{made.buffer, usage,           static_cast<uint8_t*>(mapped),
                                       units,       made.allocation, made.address};
@@ -228,8 +222,6 @@ VeskResult cmdSetDescriptorHeap(VeskDevice* object, VeskHandle handle, VeskHandl
     return VESK_SUCCESS;
 }
 
-namespace {
-
 VeskResult setDescriptorSet(Device& device, VeskHandle handle, VkPipelineBindPoint bindPoint, uint32_t index,
                             VeskHandle setHandle) {
     const CommandBufferRecord* record = device.commandBuffers.lookup(handle);
@@ -243,8 +235,6 @@ VeskResult setDescriptorSet(Device& device, VeskHandle handle, VkPipelineBindPoi
                                                  &offset);
     return VESK_SUCCESS;
 }
-
-}  // namespace
 
 VeskResult cmdGraphicsSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set) {
     return setDescriptorSet(*static_cast<Device*>(device), commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, index, set);

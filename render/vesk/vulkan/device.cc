@@ -19,6 +19,9 @@
 #include "render/vesk/vulkan/physical_device.h"
 #include "render/vesk/vulkan/pipeline_objects.h"
 #include "render/vesk/vulkan/push_descriptors.h"
+#include "render/vesk/vulkan/ray_tracing_pass.h"
+#include "render/vesk/vulkan/ray_tracing_pipelines.h"
+#include "render/vesk/vulkan/shader_binding_tables.h"
 #include "render/vesk/vulkan/swapchains.h"
 #include "render/vesk/vulkan/synchronization.h"
 #include "render/vesk/vulkan/texture_copy.h"
@@ -57,6 +60,7 @@ VeskResult destroyDevice(VeskDevice* object) {
     Device* device = static_cast<Device*>(object);
     if (device->device != VK_NULL_HANDLE) {
         destroySwapchainObjects(*device);
+        destroyRayTracingPipelineObjects(*device);
         destroyComputePipelineObjects(*device);
         destroyGraphicsPipelineObjects(*device);
         destroyDescriptorSetObjects(*device);
@@ -64,6 +68,7 @@ VeskResult destroyDevice(VeskDevice* object) {
         destroyDescriptorHeapObjects(*device);
         destroyShaderObjects(*device);
         destroyCommandObjects(*device);
+        destroyShaderBindingTableObjects(*device);
         destroyAccelerationStructureObjects(*device);
         destroySamplerObjects(*device);
         destroyTextureObjects(*device);
@@ -75,6 +80,8 @@ VeskResult destroyDevice(VeskDevice* object) {
         device->vk.vkDestroyDevice(device->device, nullptr);
     }
     device->structures.destroy();
+    device->rayTracingPipelines.destroy();
+    device->bindingTables.destroy();
     device->computePipelines.destroy();
     device->graphicsPipelines.destroy();
     device->descriptorSets.destroy();
@@ -180,6 +187,9 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdEndComputePass = &cmdEndComputePass;
     addMeshOps(ops);
     addAccelerationStructureOps(ops);
+    addRayTracingPipelineOps(ops);
+    addShaderBindingTableOps(ops);
+    addRayTracingPassOps(ops);
     return ops;
 }();
 
@@ -270,6 +280,8 @@ VeskResult initDevice(Device& device) {
     device.heaps.init(kPoolCapacity);
     device.descriptorSets.init(kPoolCapacity);
     device.structures.init(kPoolCapacity);
+    device.rayTracingPipelines.init(kPoolCapacity);
+    device.bindingTables.init(kPoolCapacity);
     device.accelerationStructures = listsExtension(extensions, "VK_KHR_acceleration_structure");
 
     for (uint32_t type = 0; type < VESK_DEVICE_ENGINE_TYPE_COUNT; ++type) {

@@ -85,6 +85,7 @@ struct CommandBufferRecord {
     VkDeviceAddress shaderBindingTable[3];
     uint32_t passState;  // 0 none, 1 graphics, 2 compute, 3 ray tracing, 4 copy, 5 acceleration structures
     VeskHandle allocator;
+    uint32_t shaderBindingTableCounts[3];  // records in each region set last
 };
 
 struct CommandAllocatorRecord {
@@ -145,6 +146,24 @@ struct AccelerationStructureRecord {
     uint32_t buildFlags;  // of the build that filled it
 };
 
+// Its group handles are owned through a pointer: pool records are plain bytes.
+struct RayTracingPipelineRecord {
+    VkPipeline pipeline;
+    uint32_t rayGenerationCount, missCount, hitGroupCount;
+    uint8_t* groupHandles;  // one handle per group: ray generation, then miss, then hit groups
+};
+
+struct ShaderBindingTableRecord {
+    VkDeviceAddress regions[3];  // ray generation, miss, hit groups; 0 for an empty region
+    VkBuffer buffer;
+    VkDeviceAddress address;  // of the table's first record, aligned for shader-group bases
+    uint64_t capacity;
+    uint8_t* mapped;  // at the first record
+    uint32_t counts[3];
+    VeskHandle pipeline;
+    VeskAllocation allocation;
+};
+
 struct Device : VeskDevice {
     Instance* instance = nullptr;
     VolkDeviceTable vk{};
@@ -190,6 +209,8 @@ struct Device : VeskDevice {
     TypedPool<DescriptorHeapRecord> heaps;
     TypedPool<DescriptorSetRecord> descriptorSets;
     TypedPool<AccelerationStructureRecord> structures;
+    TypedPool<RayTracingPipelineRecord> rayTracingPipelines;
+    TypedPool<ShaderBindingTableRecord> bindingTables;
 };
 
 // The allocator request for a resource's memory requirements and dedicated-allocation hints.
