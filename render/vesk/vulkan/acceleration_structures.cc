@@ -99,6 +99,27 @@ struct BuildInput {
     std::vector<VkAccelerationStructureGeometryKHR> geometries;
     std::vector<uint32_t> primitiveCounts;
     VkAccelerationStructureBuildGeometryInfoKHR info;
+
+    // What an update must keep of the build it starts from: geometry kinds, flags, vertex formats,
+    // vertex and index counts and types, and primitive counts, folded into one FNV-1a digest.
+    uint64_t shape() const {
+        uint64_t digest = 14695981039346656037ull;
+        const auto fold = [&](uint64_t value) {
+            for (int byte = 0; byte < 8; ++byte) digest = (digest ^ (value >> (8 * byte) & 0xFF)) * 1099511628211ull;
+        };
+        fold(geometries.size());
+        for (size_t i = 0; i < geometries.size(); ++i) {
+            const VkAccelerationStructureGeometryKHR& geometry = geometries[i];
+            fold(geometry.geometryType);
+            fold(geometry.flags);
+            fold(primitiveCounts[i]);
+            if (geometry.geometryType != VK_GEOMETRY_TYPE_TRIANGLES_KHR) continue;
+            fold(geometry.geometry.triangles.vertexFormat);
+            fold(geometry.geometry.triangles.maxVertex);
+            fold(geometry.geometry.triangles.indexType);
+        }
+        return digest;
+    }
 };
 
 // Fills the build input from a description; false when a number is outside its table, or, for a
@@ -226,11 +247,13 @@ VeskResult createAccelerationStructure(VeskDevice* object, const VeskAcceleratio
     auto addressInfo = vkStruct<VkAccelerationStructureDeviceAddressInfoKHR>(
         VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_DEVICE_ADDRESS_INFO_KHR);
     addressInfo.accelerationStructure = structure;
-    const AccelerationStructureRecord record{
-        made.buffer, made.allocation,
-        structure,   device.vk.vkGetAccelerationStructureDeviceAddressKHR(device.device, &addressInfo),
-        desc->type,  desc->size,
-        false,       0};
+    AccelerationStructureRecord record{};
+    record.buffer = made.buffer;
+    record.allocation = made.allocation;
+    record.structure = structure;
+    record.address = device.vk.vkGetAccelerationStructureDeviceAddressKHR(device.device, &addressInfo);
+    record.type = desc->type;
+    record.size = desc->size;
     return keepRecord(device.structures, record, out, [&] { destroyStructure(device, record); });
 }
 
@@ -292,10 +315,11 @@ VeskResult cmdBuildAccelerationStructures(VeskDevice* object, VeskHandle handle,
     const bool update = desc->mode == VESK_BUILD_MODE_UPDATE;
     const AccelerationStructureRecord* source = nullptr;
     if (update) {
-        // An update starts from a structure built for updates with the same flags.
+        // An update starts from a structure built for updates with the same flags and shape.
         source = device.structures.lookup(desc->source);
         if (source == nullptr || source->type != desc->type || !source->built ||
-            !(source->buildFlags & VESK_BUILD_ALLOW_UPDATE) || source->buildFlags != desc->flags)
+            !(source->buildFlags & VESK_BUILD_ALLOW_UPDATE) || source->buildFlags != desc->flags ||
+            source->buildShape != input.shape())
             return VESK_ERROR_INVALID_HANDLE;
     }
     const VkAccelerationStructureBuildSizesInfoKHR sizes = buildSizes(device, input);
@@ -313,6 +337,7 @@ VeskResult cmdBuildAccelerationStructures(VeskDevice* object, VeskHandle handle,
     structuresWritten(device, commands->buffer);
     destination->built = true;
     destination->buildFlags = desc->flags;
+    destination->buildShape = input.shape();
     return VESK_SUCCESS;
 }
 
@@ -338,6 +363,7 @@ VeskResult cmdCopyAccelerationStructure(VeskDevice* object, VeskHandle handle, V
     structuresWritten(device, commands->buffer);
     destination->built = true;
     destination->buildFlags = source->buildFlags;
+    destination->buildShape = source->buildShape;
     return VESK_SUCCESS;
 }
 

@@ -144,6 +144,7 @@ struct AccelerationStructureRecord {
     uint64_t size;
     bool built;
     uint32_t buildFlags;  // of the build that filled it
+    uint64_t buildShape;  // digest of that build's geometries and counts, which an update keeps
 };
 
 // Its group handles are owned through a pointer: pool records are plain bytes.

@@ -112,30 +112,65 @@ protected:
     uint64_t submitted = 0;
 };
 
-// Words that differ from hit for pixel centres inside the triangle (x + y <= 3 of 4 x 4) and miss
-// elsewhere, or from the one word expected everywhere.
-int wrongWords(const std::vector<uint32_t>& words, bool triangleVisible) {
+// Words that differ from the expected hit or miss of each pixel; the first few are reported.
+int wrongWords(const std::vector<uint32_t>& words, bool (*hit)(uint32_t x, uint32_t y)) {
     int wrong = 0;
     for (uint32_t y = 0; y < kSize; ++y)
         for (uint32_t x = 0; x < kSize; ++x) {
-            const uint32_t expected = triangleVisible && x + y <= 3 ? kHit : kMiss;
+            const uint32_t expected = hit(x, y) ? kHit : kMiss;
             if (words[y * kSize + x] != expected && ++wrong <= 3)
                 ADD_FAILURE() << "pixel " << x << "," << y << " is " << words[y * kSize + x];
         }
     return wrong;
 }
 
+// Pixel centres of 4 x 4 inside the triangle at the origin corner, and inside it mirrored into the
+// far corner; none lies on an edge.
+bool nearCorner(uint32_t x, uint32_t y) { return x + y <= 3; }
+bool farCorner(uint32_t x, uint32_t y) { return x + y >= 3; }
+bool nowhere(uint32_t, uint32_t) { return false; }
+
 TEST_P(LavapipeRayTracing, RaysHitTheTriangleWhereItIsAndMissElsewhere) {
     makePipeline();
     std::vector<uint32_t> words;
     traceAndRead(&words);
-    EXPECT_EQ(wrongWords(words, true), 0);
+    EXPECT_EQ(wrongWords(words, nearCorner), 0);
 
     // An instance whose mask no ray shares is passed by every ray.
     instance.customIndexAndMask = 0;
     ASSERT_EQ(ops->writeAccelerationStructureInstances(device, instanceBuffer, 0, 1, &instance), VESK_SUCCESS);
     traceAndRead(&words);
-    EXPECT_EQ(wrongWords(words, false), 0);
+    EXPECT_EQ(wrongWords(words, nowhere), 0);
+}
+
+TEST_P(LavapipeRayTracing, AnUpdatedBottomLevelMovesItsTriangle) {
+    makePipeline();
+    bottom.flags = VESK_BUILD_ALLOW_UPDATE;
+    std::vector<uint32_t> words;
+    traceAndRead(&words);
+    EXPECT_EQ(wrongWords(words, nearCorner), 0);
+
+    const float mirrored[] = {1, 1, 0, -0.1f, 1, 0, 1, -0.1f, 0};
+    ASSERT_EQ(ops->writeBuffer(device, vertexBuffer, 0, mirrored, sizeof mirrored), VESK_SUCCESS);
+    VeskAccelerationStructureBuildDesc update = bottom;
+    update.mode = VESK_BUILD_MODE_UPDATE;
+    update.source = bottomLevel;
+    // An update keeps the flags and geometries of the build it starts from.
+    VeskAccelerationStructureGeometry translucent = triangle;
+    translucent.flags = 0;
+    VeskAccelerationStructureBuildDesc reshaped = update;
+    reshaped.geometries = &translucent;
+    VeskAccelerationStructureBuildDesc reflagged = update;
+    reflagged.flags = VESK_BUILD_ALLOW_UPDATE | VESK_BUILD_ALLOW_COMPACTION;
+    ASSERT_EQ(veskResetCommandAllocator(device, allocator), VESK_SUCCESS);
+    ASSERT_EQ(veskBeginCommandBuffer(device, commands), VESK_SUCCESS);
+    EXPECT_EQ(ops->cmdBuildAccelerationStructures(device, commands, &reshaped), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(ops->cmdBuildAccelerationStructures(device, commands, &reflagged), VESK_ERROR_INVALID_HANDLE);
+    ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
+
+    bottom = update;
+    traceAndRead(&words);
+    EXPECT_EQ(wrongWords(words, farCorner), 0);
 }
 
 TEST_P(LavapipeRayTracing, BadPipelinesTablesAndTracesGiveTwentyFour) {
