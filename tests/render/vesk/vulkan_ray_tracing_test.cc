@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "render/vesk/vesk_ops.h"
@@ -20,6 +21,9 @@ constexpr uint32_t hitClosest[] = {
 };
 constexpr uint32_t hitMiss[] = {
 #include "hit.rmiss.inc"
+};
+constexpr uint32_t boxIntersection[] = {
+#include "box.rint.inc"
 };
 
 constexpr uint32_t kSize = 4;
@@ -75,10 +79,13 @@ protected:
         ASSERT_EQ(ops->cmdRayTracingSetShaderBindingTable(device, commands, bindingTable), VESK_SUCCESS);
     }
 
-    // Builds the scene, traces one ray per pixel and reads the hits buffer back.
-    void traceAndRead(std::vector<uint32_t>* words) {
+    // Builds the scene after what the test records first, traces one ray per pixel and reads the
+    // hits buffer back.
+    void traceAndRead(
+        std::vector<uint32_t>* words, const std::function<void()>& first = [] {}) {
         ASSERT_EQ(veskResetCommandAllocator(device, allocator), VESK_SUCCESS);
         ASSERT_EQ(veskBeginCommandBuffer(device, commands), VESK_SUCCESS);
+        first();
         recordBuilds(commands);
         bindPass(commands, table);
         ASSERT_EQ(ops->cmdTraceRays(device, commands, kSize, kSize, 1), VESK_SUCCESS);
@@ -129,6 +136,8 @@ int wrongWords(const std::vector<uint32_t>& words, bool (*hit)(uint32_t x, uint3
 bool nearCorner(uint32_t x, uint32_t y) { return x + y <= 3; }
 bool farCorner(uint32_t x, uint32_t y) { return x + y >= 3; }
 bool nowhere(uint32_t, uint32_t) { return false; }
+// Pixel centres of 4 x 4 inside the box from 0 to 0.55 on both axes.
+bool inBox(uint32_t x, uint32_t y) { return x <= 1 && y <= 1; }
 
 TEST_P(LavapipeRayTracing, RaysHitTheTriangleWhereItIsAndMissElsewhere) {
     makePipeline();
@@ -171,6 +180,41 @@ TEST_P(LavapipeRayTracing, AnUpdatedBottomLevelMovesItsTriangle) {
     bottom = update;
     traceAndRead(&words);
     EXPECT_EQ(wrongWords(words, farCorner), 0);
+}
+
+TEST_P(LavapipeRayTracing, AHitGroupWithAnIntersectionShaderHitsABox) {
+    makePipeline();
+    const float box[] = {0, 0, -0.1f, 0.55f, 0.55f, 0.1f};
+    VeskHandle boxBuffer = 0, boxLevel = 0, boxScratch = 0, intersection = 0, boxPipeline = 0;
+    ASSERT_EQ(
+        makeBuffer(sizeof box, VESK_MEMORY_KIND_UPLOAD, VESK_BUFFER_USAGE_ACCELERATION_STRUCTURE_INPUT, &boxBuffer),
+        VESK_SUCCESS);
+    ASSERT_EQ(ops->writeBuffer(device, boxBuffer, 0, box, sizeof box), VESK_SUCCESS);
+    const VeskAccelerationStructureGeometry boxes{
+        VESK_GEOMETRY_BOXES, VESK_GEOMETRY_OPAQUE, boxBuffer, 0, 0, sizeof box, 0, 0, 0, 0, 1};
+    VeskAccelerationStructureBuildDesc boxBuild = bottom;
+    boxBuild.geometries = &boxes;
+    ASSERT_EQ(makeStructure(boxBuild, &boxLevel, &boxScratch), VESK_SUCCESS);
+    instance.structure = boxLevel;
+    ASSERT_EQ(ops->writeAccelerationStructureInstances(device, instanceBuffer, 0, 1, &instance), VESK_SUCCESS);
+
+    const VeskShaderDesc intersectionDesc{0, boxIntersection, sizeof boxIntersection};
+    ASSERT_EQ(veskCreateShader(device, &intersectionDesc, &intersection), VESK_SUCCESS);
+    const VeskHitGroup procedural{{closestShader, "main"}, {0, nullptr}, {intersection, "main"}};
+    VeskRayTracingPipelineDesc boxDesc = pipelineDesc;
+    boxDesc.hitGroups = &procedural;
+    ASSERT_EQ(ops->createRayTracingPipeline(device, &boxDesc, &boxPipeline), VESK_SUCCESS);
+    pipeline = boxPipeline;
+    ASSERT_EQ(ops->createShaderBindingTable(device, pipeline, &table), VESK_SUCCESS);
+    ASSERT_EQ(ops->updateShaderBindingTable(device, table, &tableDesc), VESK_SUCCESS);
+
+    std::vector<uint32_t> words;
+    traceAndRead(&words, [&] {
+        ASSERT_EQ(ops->cmdBeginAccelerationStructurePass(device, commands, nullptr), VESK_SUCCESS);
+        ASSERT_EQ(ops->cmdBuildAccelerationStructures(device, commands, &boxBuild), VESK_SUCCESS);
+        ASSERT_EQ(ops->cmdEndAccelerationStructurePass(device, commands, nullptr), VESK_SUCCESS);
+    });
+    EXPECT_EQ(wrongWords(words, inBox), 0);
 }
 
 TEST_P(LavapipeRayTracing, BadPipelinesTablesAndTracesGiveTwentyFour) {
