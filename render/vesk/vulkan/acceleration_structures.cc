@@ -1,5 +1,6 @@
 #include "render/vesk/vulkan/acceleration_structures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
