@@ -109,9 +109,10 @@
     X(88, cmdRayTracingSetPipelineLayout, VeskHandle commandBuffer, VeskHandle layout)                               \
     X(89, cmdRayTracingSetPipeline, VeskHandle commandBuffer, VeskHandle pipeline)                                   \
     X(90, cmdRayTracingSetDescriptorSet, VeskHandle commandBuffer, uint32_t index, VeskHandle set)                   \
-    X(91, cmdRayTracingPushDescriptors, VESK_OPAQUE_ARGS)                                                            \
+    X(91, cmdRayTracingPushDescriptors, VeskHandle commandBuffer, uint32_t setIndex, VeskHandle set,                 \
+      const uint32_t* dynamicOffsets)                                                                                \
     X(92, cmdRayTracingSetShaderBindingTable, VeskHandle commandBuffer, VeskHandle table)                            \
-    X(93, cmdRayTracingShaderWriteBarrier, VESK_OPAQUE_ARGS)                                                         \
+    X(93, cmdRayTracingShaderWriteBarrier, VeskHandle commandBuffer, const VeskPassBarrierDesc* barrier)             \
     X(94, cmdTraceRays, VeskHandle commandBuffer, uint32_t width, uint32_t height, uint32_t depth)                   \
     X(95, cmdEndRayTracingPass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                           \
     X(96, cmdBeginCopyPass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                               \

@@ -4,6 +4,8 @@
 
 #include "render/vesk/vulkan/commands.h"
 #include "render/vesk/vulkan/descriptors.h"
+#include "render/vesk/vulkan/pass_barriers.h"
+#include "render/vesk/vulkan/push_descriptors.h"
 #include "render/vesk/vulkan/shader_binding_tables.h"
 
 namespace vesk::vulkan {
@@ -32,6 +34,20 @@ VeskResult cmdRayTracingSetDescriptorSet(VeskDevice* object, VeskHandle commandB
     Device& device = *static_cast<Device*>(object);
     if (!device.rayTracing) return VESK_ERROR_NOT_SUPPORTED;
     return setDescriptorSet(device, commandBuffer, VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, index, set);
+}
+
+VeskResult cmdRayTracingPushDescriptors(VeskDevice* object, VeskHandle commandBuffer, uint32_t, VeskHandle set,
+                                        const uint32_t* dynamicOffsets) {
+    Device& device = *static_cast<Device*>(object);
+    if (!device.rayTracing) return VESK_ERROR_NOT_SUPPORTED;
+    return pushDescriptors(device, commandBuffer, VK_PIPELINE_BIND_POINT_RAY_TRACING_KHR, set, dynamicOffsets);
+}
+
+VeskResult cmdRayTracingShaderWriteBarrier(VeskDevice* object, VeskHandle commandBuffer,
+                                           const VeskPassBarrierDesc* barrier) {
+    Device& device = *static_cast<Device*>(object);
+    if (!device.rayTracing) return VESK_ERROR_NOT_SUPPORTED;
+    return recordPassBarrier(device, commandBuffer, barrier, VK_PIPELINE_STAGE_RAY_TRACING_SHADER_BIT_KHR);
 }
 
 VeskResult cmdRayTracingSetShaderBindingTable(VeskDevice* object, VeskHandle handle, VeskHandle tableHandle) {

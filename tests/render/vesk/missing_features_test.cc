@@ -49,6 +49,8 @@ TEST(MissingFeatures, SlotsOfAFeatureTheDeviceLacksAnswerOne) {
         {"ray-tracing set bind", [&] { return ops.cmdRayTracingSetDescriptorSet(&device, 1, 0, 1); }},
         {"binding table bind", [&] { return ops.cmdRayTracingSetShaderBindingTable(&device, 1, 1); }},
         {"trace", [&] { return ops.cmdTraceRays(&device, 1, 1, 1, 1); }},
+        {"ray-tracing push", [&] { return ops.cmdRayTracingPushDescriptors(&device, 1, 1, 1, nullptr); }},
+        {"ray-tracing barrier", [&] { return ops.cmdRayTracingShaderWriteBarrier(&device, 1, nullptr); }},
     };
     for (const Case& c : cases) EXPECT_EQ(c.call(), VESK_ERROR_NOT_SUPPORTED) << c.what;
     EXPECT_EQ(out, 5u);

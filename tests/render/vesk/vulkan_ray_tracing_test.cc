@@ -22,6 +22,9 @@ constexpr uint32_t hitClosest[] = {
 constexpr uint32_t hitMiss[] = {
 #include "hit.rmiss.inc"
 };
+constexpr uint32_t twiceGeneration[] = {
+#include "twice.rgen.inc"
+};
 constexpr uint32_t boxIntersection[] = {
 #include "box.rint.inc"
 };
@@ -62,7 +65,7 @@ protected:
         ASSERT_EQ(
             makeBuffer(kSize * kSize * 4, VESK_MEMORY_KIND_READBACK, VESK_BUFFER_USAGE_COPY_DESTINATION, &readback),
             VESK_SUCCESS);
-        const VeskDescriptorHeapDesc heapDesc{2, 0};
+        const VeskDescriptorHeapDesc heapDesc{4, 0};  // room for a second pipeline's set
         ASSERT_EQ(veskCreateDescriptorHeap(device, &heapDesc, &heap), VESK_SUCCESS);
         const VeskDescriptorWrite writes[] = {{0, 0, topLevel, 0, {0, 0}}, {1, 0, hits, 0, {4, kSize * kSize}}};
         const VeskDescriptorSetDesc setDesc{setLayout, heap, 2, writes};
@@ -89,12 +92,17 @@ protected:
         recordBuilds(commands);
         bindPass(commands, table);
         ASSERT_EQ(ops->cmdTraceRays(device, commands, kSize, kSize, 1), VESK_SUCCESS);
-        const VeskBufferBarrier written{hits, VESK_BUFFER_STATE_SHADER_WRITE, VESK_BUFFER_STATE_READABLE};
-        const VeskBarrierGroup group{VESK_STAGE_RAY_TRACING, VESK_STAGE_TRANSFER, 1, &written, 0, nullptr, 0, 0};
+        endAndRead(hits, words);
+    }
+
+    // Ends the pass, copies the words the rays wrote out, runs the commands and reads the words.
+    void endAndRead(VeskHandle written, std::vector<uint32_t>* words) {
+        const VeskBufferBarrier barrier{written, VESK_BUFFER_STATE_SHADER_WRITE, VESK_BUFFER_STATE_READABLE};
+        const VeskBarrierGroup group{VESK_STAGE_RAY_TRACING, VESK_STAGE_TRANSFER, 1, &barrier, 0, nullptr, 0, 0};
         const VeskBarrierDesc toCopy{1, &group};
         ASSERT_EQ(ops->cmdEndRayTracingPass(device, commands, &toCopy), VESK_SUCCESS);
         ASSERT_EQ(veskCmdBeginCopyPass(device, commands, nullptr), VESK_SUCCESS);
-        ASSERT_EQ(veskCmdCopyBuffer(device, commands, hits, 0, readback, 0, kSize * kSize * 4), VESK_SUCCESS);
+        ASSERT_EQ(veskCmdCopyBuffer(device, commands, written, 0, readback, 0, kSize * kSize * 4), VESK_SUCCESS);
         ASSERT_EQ(veskCmdEndCopyPass(device, commands, nullptr), VESK_SUCCESS);
         ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
         ++submitted;
@@ -215,6 +223,65 @@ TEST_P(LavapipeRayTracing, AHitGroupWithAnIntersectionShaderHitsABox) {
         ASSERT_EQ(ops->cmdEndAccelerationStructurePass(device, commands, nullptr), VESK_SUCCESS);
     });
     EXPECT_EQ(wrongWords(words, inBox), 0);
+}
+
+TEST_P(LavapipeRayTracing, PushedHitsGainASecondTraceAcrossTheShaderWriteBarrier) {
+    makePipeline();
+    VeskHandle twice = 0, sceneLayout = 0, pushLayout = 0, twiceLayout = 0, twicePipeline = 0, twiceTable = 0;
+    VeskHandle sceneSet = 0, pushed = 0, counts = 0;
+    const VeskShaderDesc twiceDesc{0, twiceGeneration, sizeof twiceGeneration};
+    ASSERT_EQ(veskCreateShader(device, &twiceDesc, &twice), VESK_SUCCESS);
+    const VeskDescriptorBinding sceneBinding{0, 16, kRayGenerationStage, 0};
+    const VeskDescriptorBinding hitsBinding{0, 1, kRayGenerationStage, 0};
+    const VeskDescriptorSetLayoutDesc sceneDesc{1, &sceneBinding, 0};
+    const VeskDescriptorSetLayoutDesc pushDesc{1, &hitsBinding, VESK_DESCRIPTOR_SET_LAYOUT_PUSH};
+    ASSERT_EQ(veskCreateDescriptorSetLayout(device, &sceneDesc, &sceneLayout), VESK_SUCCESS);
+    ASSERT_EQ(veskCreateDescriptorSetLayout(device, &pushDesc, &pushLayout), VESK_SUCCESS);
+    const VeskPipelineLayoutDesc layoutDesc{1, &sceneLayout, pushLayout};
+    ASSERT_EQ(veskCreatePipelineLayout(device, &layoutDesc, &twiceLayout), VESK_SUCCESS);
+    const VeskShaderEntry twiceEntry{twice, "main"};
+    VeskRayTracingPipelineDesc desc = pipelineDesc;
+    desc.layout = twiceLayout;
+    desc.rayGeneration = &twiceEntry;
+    ASSERT_EQ(ops->createRayTracingPipeline(device, &desc, &twicePipeline), VESK_SUCCESS);
+    ASSERT_EQ(ops->createShaderBindingTable(device, twicePipeline, &twiceTable), VESK_SUCCESS);
+    ASSERT_EQ(ops->updateShaderBindingTable(device, twiceTable, &tableDesc), VESK_SUCCESS);
+    const VeskDescriptorWrite sceneWrite{0, 0, topLevel, 0, {0, 0}};
+    const VeskDescriptorSetDesc sceneSetDesc{sceneLayout, heap, 1, &sceneWrite};
+    ASSERT_EQ(veskAllocateDescriptorSet(device, &sceneSetDesc, &sceneSet), VESK_SUCCESS);
+    // The counts start at 0, so each pixel ends at five times its hit or miss.
+    const std::vector<uint32_t> zeros(kSize * kSize, 0);
+    ASSERT_EQ(makeBuffer(kSize * kSize * 4, VESK_MEMORY_KIND_HOST_VISIBLE,
+                         VESK_BUFFER_USAGE_STORAGE | VESK_BUFFER_USAGE_COPY_SOURCE, &counts),
+              VESK_SUCCESS);
+    ASSERT_EQ(ops->writeBuffer(device, counts, 0, zeros.data(), kSize * kSize * 4), VESK_SUCCESS);
+    const VeskDescriptorWrite countsWrite{0, 0, counts, 0, {4, kSize * kSize}};
+    const VeskDescriptorSetDesc pushedDesc{pushLayout, heap, 1, &countsWrite};
+    ASSERT_EQ(veskAllocateDescriptorSet(device, &pushedDesc, &pushed), VESK_SUCCESS);
+
+    ASSERT_EQ(veskBeginCommandBuffer(device, commands), VESK_SUCCESS);
+    recordBuilds(commands);
+    ASSERT_EQ(ops->cmdBeginRayTracingPass(device, commands, nullptr), VESK_SUCCESS);
+    ASSERT_EQ(veskCmdSetDescriptorHeap(device, commands, heap), VESK_SUCCESS);
+    ASSERT_EQ(ops->cmdRayTracingSetPipelineLayout(device, commands, twiceLayout), VESK_SUCCESS);
+    ASSERT_EQ(ops->cmdRayTracingSetPipeline(device, commands, twicePipeline), VESK_SUCCESS);
+    ASSERT_EQ(ops->cmdRayTracingSetDescriptorSet(device, commands, 0, sceneSet), VESK_SUCCESS);
+    const uint32_t noOffset = 0;
+    EXPECT_EQ(ops->cmdRayTracingPushDescriptors(device, commands, 1, 0x7F01, &noOffset), VESK_ERROR_INVALID_HANDLE);
+    ASSERT_EQ(ops->cmdRayTracingPushDescriptors(device, commands, 1, pushed, &noOffset), VESK_SUCCESS);
+    ASSERT_EQ(ops->cmdRayTracingSetShaderBindingTable(device, commands, twiceTable), VESK_SUCCESS);
+    ASSERT_EQ(ops->cmdTraceRays(device, commands, kSize, kSize, 1), VESK_SUCCESS);
+    const VeskHandle stale = 0x7F01;
+    const VeskPassBarrierDesc staleBarrier{1, &stale, 0, nullptr};
+    EXPECT_EQ(ops->cmdRayTracingShaderWriteBarrier(device, commands, &staleBarrier), VESK_ERROR_INVALID_HANDLE);
+    const VeskPassBarrierDesc between{1, &counts, 0, nullptr};
+    ASSERT_EQ(ops->cmdRayTracingShaderWriteBarrier(device, commands, &between), VESK_SUCCESS);
+    ASSERT_EQ(ops->cmdTraceRays(device, commands, kSize, kSize, 1), VESK_SUCCESS);
+    std::vector<uint32_t> words;
+    endAndRead(counts, &words);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+            EXPECT_EQ(words[y * kSize + x], 5 * (nearCorner(x, y) ? kHit : kMiss)) << "pixel " << x << "," << y;
 }
 
 TEST_P(LavapipeRayTracing, BadPipelinesTablesAndTracesGiveTwentyFour) {
