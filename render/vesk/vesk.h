@@ -349,6 +349,12 @@ inline constexpr uint32_t VESK_PRESENT_MODE_FIFO = 1;
 inline constexpr uint32_t VESK_PRESENT_MODE_MAILBOX = 2;
 inline constexpr uint32_t VESK_COLOR_SPACE_SRGB_NONLINEAR = 0;
 
+// One (format, colour space) pair a surface offers, as its device table lists them.
+struct VeskSurfaceFormat {
+    uint32_t format;
+    uint32_t colorSpace;
+};
+
 struct VeskSwapchainDesc {
     uint32_t presentMode;
     uint32_t format;

@@ -4,9 +4,6 @@
 #include "render/vesk/vesk.h"
 #include "render/vesk/vesk_ray_tracing.h"
 
-// Slots that no entry point reaches take their arguments as one record of their own.
-#define VESK_OPAQUE_ARGS const void* args
-
 // X(slot, member, parameters after the device)
 #define VESK_DEVICE_SLOTS(X)                                                                                         \
     X(0, getDeviceInfo, VeskDeviceInfo* info)                                                                        \
@@ -15,10 +12,10 @@
       VeskAccelerationStructureSizes* sizes)                                                                         \
     X(3, getBufferTextureLayout, uint32_t format, uint32_t aspect, const VeskExtent3D* extent, uint32_t layerCount,  \
       VeskBufferTextureLayout* layout)                                                                               \
-    X(4, listSurfaceFormats, VESK_OPAQUE_ARGS)                                                                       \
-    X(5, listSurfacePresentModes, VESK_OPAQUE_ARGS)                                                                  \
+    X(4, getSurfaceFormats, VeskHandle surface, uint32_t* count, VeskSurfaceFormat* formats)                         \
+    X(5, getSurfacePresentModes, VeskHandle surface, uint32_t* count, uint32_t* modes)                               \
     X(6, getPreferredSurfaceFormat, VeskHandle surface, uint32_t* format)                                            \
-    X(7, choosePresentMode, VESK_OPAQUE_ARGS)                                                                        \
+    X(7, getPreferredPresentMode, VeskHandle surface, uint32_t* mode)                                                \
     X(8, createSemaphore, const uint64_t* initialValue, VeskHandle* semaphore)                                       \
     X(9, createEvent, VeskHandle* event)                                                                             \
     X(10, createBuffer, const VeskBufferDesc* desc, VeskHandle* buffer)                                              \

@@ -13,20 +13,81 @@ namespace {
 
 constexpr uint64_t kAcquireTimeout = 1'000'000'000;  // 1 s
 constexpr uint32_t kSwapchainFormats[] = {31, 32, 9, 33, 21};
+// Indexed by the Vesk present mode.
+constexpr VkPresentModeKHR kPresentModes[] = {VK_PRESENT_MODE_IMMEDIATE_KHR, VK_PRESENT_MODE_FIFO_KHR,
+                                              VK_PRESENT_MODE_MAILBOX_KHR};
 
-std::vector<VkSurfaceFormatKHR> keptFormats(Device& device, VkSurfaceKHR surface, VkResult* result) {
+// The two-call Vulkan listing; the list is empty when either call fails.
+template <class T, class Query>
+VkResult listed(Query query, std::vector<T>* list) {
     uint32_t count = 0;
-    *result = vkGetPhysicalDeviceSurfaceFormatsKHR(device.physical, surface, &count, nullptr);
-    std::vector<VkSurfaceFormatKHR> formats(count);
-    if (*result == VK_SUCCESS)
-        *result = vkGetPhysicalDeviceSurfaceFormatsKHR(device.physical, surface, &count, formats.data());
-    std::vector<VkSurfaceFormatKHR> kept;
-    for (const VkSurfaceFormatKHR& format : formats) {
-        const bool known = std::any_of(std::begin(kSwapchainFormats), std::end(kSwapchainFormats),
-                                       [&](uint32_t vesk) { return vulkanFormat(vesk) == format.format; });
-        if (known && format.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR) kept.push_back(format);
+    VkResult result = query(&count, nullptr);
+    if (result == VK_SUCCESS) {
+        list->resize(count);
+        result = query(&count, list->data());
     }
-    return kept;
+    list->resize(result == VK_SUCCESS ? count : 0);
+    return result;
+}
+
+VkResult surfaceFormats(Device& device, VkSurfaceKHR surface, std::vector<VkSurfaceFormatKHR>* formats) {
+    return listed(
+        [&](uint32_t* count, VkSurfaceFormatKHR* out) {
+            return vkGetPhysicalDeviceSurfaceFormatsKHR(device.physical, surface, count, out);
+        },
+        formats);
+}
+
+// The pairs Vesk makes swapchains of, in the surface's order.
+VkResult keptFormats(Device& device, VkSurfaceKHR surface, std::vector<VeskSurfaceFormat>* kept) {
+    std::vector<VkSurfaceFormatKHR> offered;
+    const VkResult result = surfaceFormats(device, surface, &offered);
+    for (const VkSurfaceFormatKHR& pair : offered) {
+        const uint32_t* known = std::find_if(std::begin(kSwapchainFormats), std::end(kSwapchainFormats),
+                                             [&](uint32_t vesk) { return vulkanFormat(vesk) == pair.format; });
+        if (known != std::end(kSwapchainFormats) && pair.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR)
+            kept->push_back({*known, VESK_COLOR_SPACE_SRGB_NONLINEAR});
+    }
+    return result;
+}
+
+// The present modes Vesk names, in the surface's order.
+VkResult keptModes(Device& device, VkSurfaceKHR surface, std::vector<uint32_t>* kept) {
+    std::vector<VkPresentModeKHR> offered;
+    const VkResult result = listed(
+        [&](uint32_t* count, VkPresentModeKHR* out) {
+            return vkGetPhysicalDeviceSurfacePresentModesKHR(device.physical, surface, count, out);
+        },
+        &offered);
+    for (const VkPresentModeKHR mode : offered) {
+        const VkPresentModeKHR* known = std::find(std::begin(kPresentModes), std::end(kPresentModes), mode);
+        if (known != std::end(kPresentModes)) kept->push_back(static_cast<uint32_t>(known - std::begin(kPresentModes)));
+    }
+    return result;
+}
+
+// A query's kept list for a surface: 24 when the surface is not live or the output is missing, the
+// translated result when the listing fails.
+template <class T>
+VeskResult keptOf(Device& device, VeskHandle surfaceHandle, const void* output,
+                  VkResult (*keep)(Device&, VkSurfaceKHR, std::vector<T>*), std::vector<T>* kept) {
+    VkSurfaceKHR* surface = device.instance->surfaces.lookup(surfaceHandle);
+    if (surface == nullptr || output == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    if (const VkResult result = keep(device, *surface, kept); result != VK_SUCCESS)
+        return translateResult(device, result);
+    return VESK_SUCCESS;
+}
+
+// Hands a list out: its length alone when no array is given, else the whole list; an array
+// shorter than the list is an incomplete listing and gets nothing.
+template <class T>
+VeskResult handOut(const std::vector<T>& list, uint32_t* count, T* array) {
+    if (array != nullptr) {
+        if (*count < list.size()) return VESK_ERROR_BACKEND;
+        std::copy(list.begin(), list.end(), array);
+    }
+    *count = static_cast<uint32_t>(list.size());
+    return VESK_SUCCESS;
 }
 
 void destroyImages(Device& device, SwapchainRecord& record) {
@@ -120,18 +181,14 @@ VeskResult makeSwapchain(Device& device, const VeskSwapchainDesc& desc, VeskHand
         return VESK_ERROR_BACKEND;
     if (!presents) return VESK_ERROR_PRESENT_NOT_SUPPORTED;
 
-    constexpr VkPresentModeKHR modes[3] = {VK_PRESENT_MODE_IMMEDIATE_KHR, VK_PRESENT_MODE_FIFO_KHR,
-                                           VK_PRESENT_MODE_MAILBOX_KHR};
-    uint32_t modeCount = 0;
-    vkGetPhysicalDeviceSurfacePresentModesKHR(device.physical, *surface, &modeCount, nullptr);
-    std::vector<VkPresentModeKHR> offered(modeCount);
-    vkGetPhysicalDeviceSurfacePresentModesKHR(device.physical, *surface, &modeCount, offered.data());
-    if (std::find(offered.begin(), offered.end(), modes[desc.presentMode]) == offered.end())
+    // A listing that fails leaves nothing to match, as a surface that offers nothing.
+    std::vector<uint32_t> modes;
+    keptModes(device, *surface, &modes);
+    if (std::find(modes.begin(), modes.end(), desc.presentMode) == modes.end())
         return VESK_ERROR_PRESENT_MODE_NOT_SUPPORTED;
-    uint32_t formatCount = 0;
-    vkGetPhysicalDeviceSurfaceFormatsKHR(device.physical, *surface, &formatCount, nullptr);
-    std::vector<VkSurfaceFormatKHR> formats(formatCount);
-    vkGetPhysicalDeviceSurfaceFormatsKHR(device.physical, *surface, &formatCount, formats.data());
+    // Format and colour space are each looked for among all the surface offers, not as a pair.
+    std::vector<VkSurfaceFormatKHR> formats;
+    surfaceFormats(device, *surface, &formats);
     const VkFormat format = vulkanFormat(desc.format);
     if (std::none_of(formats.begin(), formats.end(), [&](const VkSurfaceFormatKHR& f) { return f.format == format; }))
         return VESK_ERROR_FORMAT_NOT_SUPPORTED;
@@ -152,7 +209,7 @@ VeskResult makeSwapchain(Device& device, const VeskSwapchainDesc& desc, VeskHand
     info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.preTransform = VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR;
     info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
-    info.presentMode = modes[desc.presentMode];
+    info.presentMode = kPresentModes[desc.presentMode];
     info.clipped = VK_FALSE;
     info.oldSwapchain = old != nullptr ? old->swapchain : VK_NULL_HANDLE;
     SwapchainRecord record{VK_NULL_HANDLE, desc.queue, nullptr, 0, 0, 0};
@@ -172,19 +229,42 @@ VeskResult makeSwapchain(Device& device, const VeskSwapchainDesc& desc, VeskHand
 
 }  // namespace
 
-VeskResult getPreferredSurfaceFormat(VeskDevice* object, VeskHandle surfaceHandle, uint32_t* format) {
-    Device& device = *static_cast<Device*>(object);
-    VkSurfaceKHR* surface = device.instance->surfaces.lookup(surfaceHandle);
-    if (surface == nullptr || format == nullptr) return VESK_ERROR_INVALID_HANDLE;
-    VkResult result = VK_SUCCESS;
-    const std::vector<VkSurfaceFormatKHR> kept = keptFormats(device, *surface, &result);
-    if (result != VK_SUCCESS) return translateResult(device, result);
+VeskResult getSurfaceFormats(VeskDevice* object, VeskHandle surface, uint32_t* count, VeskSurfaceFormat* formats) {
+    std::vector<VeskSurfaceFormat> kept;
+    if (const VeskResult result = keptOf(*static_cast<Device*>(object), surface, count, &keptFormats, &kept);
+        result != VESK_SUCCESS)
+        return result;
+    return handOut(kept, count, formats);
+}
+
+VeskResult getSurfacePresentModes(VeskDevice* object, VeskHandle surface, uint32_t* count, uint32_t* modes) {
+    std::vector<uint32_t> kept;
+    if (const VeskResult result = keptOf(*static_cast<Device*>(object), surface, count, &keptModes, &kept);
+        result != VESK_SUCCESS)
+        return result;
+    return handOut(kept, count, modes);
+}
+
+VeskResult getPreferredSurfaceFormat(VeskDevice* object, VeskHandle surface, uint32_t* format) {
+    std::vector<VeskSurfaceFormat> kept;
+    if (const VeskResult result = keptOf(*static_cast<Device*>(object), surface, format, &keptFormats, &kept);
+        result != VESK_SUCCESS)
+        return result;
     if (kept.empty()) return VESK_ERROR_SURFACE_UNAVAILABLE;
     const bool bgra = std::any_of(kept.begin(), kept.end(),
-                                  [](const VkSurfaceFormatKHR& f) { return f.format == VK_FORMAT_B8G8R8A8_UNORM; });
-    const VkFormat chosen = bgra ? VK_FORMAT_B8G8R8A8_UNORM : kept.front().format;
-    *format = *std::find_if(std::begin(kSwapchainFormats), std::end(kSwapchainFormats),
-                            [&](uint32_t vesk) { return vulkanFormat(vesk) == chosen; });
+                                  [](const VeskSurfaceFormat& f) { return f.format == VESK_FORMAT_BGRA8_UNORM; });
+    *format = bgra ? VESK_FORMAT_BGRA8_UNORM : kept.front().format;
+    return VESK_SUCCESS;
+}
+
+VeskResult getPreferredPresentMode(VeskDevice* object, VeskHandle surface, uint32_t* mode) {
+    std::vector<uint32_t> kept;
+    if (const VeskResult result = keptOf(*static_cast<Device*>(object), surface, mode, &keptModes, &kept);
+        result != VESK_SUCCESS)
+        return result;
+    if (kept.empty()) return VESK_ERROR_NO_PRESENT_MODE;
+    const bool mailbox = std::find(kept.begin(), kept.end(), VESK_PRESENT_MODE_MAILBOX) != kept.end();
+    *mode = mailbox ? VESK_PRESENT_MODE_MAILBOX : kept.front();
     return VESK_SUCCESS;
 }
 

@@ -70,11 +70,6 @@ TEST_P(Lavapipe, SurfaceHandlesThatAreNotLiveGiveTwentyFour) {
         EXPECT_EQ(veskDestroySurface(instance, surface), VESK_ERROR_INVALID_HANDLE) << surface;
 }
 
-TEST_P(Lavapipe, OperationsNotBuiltYetAnswerOneWithoutTouchingVulkan) {
-    createDevice();
-    EXPECT_EQ(device->ops->listSurfaceFormats(device, nullptr), VESK_ERROR_NOT_SUPPORTED);
-}
-
 TEST_P(Lavapipe, CopyLayoutsFollowTheDevicesCopyAlignments) {
     createDevice();
     const auto& vulkan = *static_cast<vesk::vulkan::Device*>(device);

@@ -1,8 +1,12 @@
 // Surfaces for X windows on lavapipe under a private Xvfb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "render/vesk/vesk_ops.h"
 #include "render/vesk/vulkan/vulkan_objects.h"
 #include "tests/support/lavapipe.h"
 #include "tests/support/private_x_server.h"
@@ -72,6 +76,100 @@ TEST_P(LavapipeSurfaces, SurfacesAreMadeForAnXWindowAndLeftOnesGoWithTheInstance
     device = nullptr;
     EXPECT_EQ(veskDestroyInstance(instance), VESK_SUCCESS);
     instance = nullptr;
+}
+
+// The surface's own offers, read through the loader and filtered by the rule: the five formats
+// Vesk makes swapchains of with sRGB non-linear, and the three present modes Vesk names.
+struct RawOffers {
+    std::vector<VeskSurfaceFormat> formats;
+    std::vector<uint32_t> modes;
+
+    RawOffers(VkPhysicalDevice physical, VkSurfaceKHR surface) {
+        const std::pair<VkFormat, uint32_t> known[] = {{VK_FORMAT_B8G8R8A8_UNORM, 31},
+                                                       {VK_FORMAT_B8G8R8A8_SRGB, 32},
+                                                       {VK_FORMAT_R8G8B8A8_UNORM, 9},
+                                                       {VK_FORMAT_R8G8B8A8_SRGB, 33},
+                                                       {VK_FORMAT_R16G16B16A16_SFLOAT, 21}};
+        uint32_t count = 0;
+        EXPECT_EQ(vkGetPhysicalDeviceSurfaceFormatsKHR(physical, surface, &count, nullptr), VK_SUCCESS);
+        std::vector<VkSurfaceFormatKHR> offered(count);
+        EXPECT_EQ(vkGetPhysicalDeviceSurfaceFormatsKHR(physical, surface, &count, offered.data()), VK_SUCCESS);
+        for (const VkSurfaceFormatKHR& pair : offered)
+            for (const auto& [vulkan, vesk] : known)
+                if (pair.format == vulkan && pair.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR)
+                    formats.push_back({vesk, VESK_COLOR_SPACE_SRGB_NONLINEAR});
+        EXPECT_EQ(vkGetPhysicalDeviceSurfacePresentModesKHR(physical, surface, &count, nullptr), VK_SUCCESS);
+        std::vector<VkPresentModeKHR> offeredModes(count);
+        EXPECT_EQ(vkGetPhysicalDeviceSurfacePresentModesKHR(physical, surface, &count, offeredModes.data()),
+                  VK_SUCCESS);
+        for (const VkPresentModeKHR mode : offeredModes) {
+            if (mode == VK_PRESENT_MODE_IMMEDIATE_KHR) modes.push_back(VESK_PRESENT_MODE_IMMEDIATE);
+            if (mode == VK_PRESENT_MODE_FIFO_KHR) modes.push_back(VESK_PRESENT_MODE_FIFO);
+            if (mode == VK_PRESENT_MODE_MAILBOX_KHR) modes.push_back(VESK_PRESENT_MODE_MAILBOX);
+        }
+    }
+};
+
+TEST_P(LavapipeSurfaces, SurfaceQueriesListWhatTheSurfaceOffersThatVeskNames) {
+    XWindow x(160, 120);
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    createDevice();
+    const VeskNativeWindow native = x.native();
+    VeskHandle surface = 0;
+    ASSERT_EQ(veskCreateSurface(instance, &native, &surface), VESK_SUCCESS);
+    auto& vulkanDevice = *static_cast<vesk::vulkan::Device*>(device);
+    const RawOffers raw(vulkanDevice.physical,
+                        *static_cast<vesk::vulkan::Instance*>(instance)->surfaces.lookup(surface));
+    ASSERT_FALSE(raw.formats.empty());
+    ASSERT_FALSE(raw.modes.empty());
+    const VeskDeviceOps& ops = *device->ops;
+
+    uint32_t count = 0;
+    ASSERT_EQ(ops.getSurfaceFormats(device, surface, &count, nullptr), VESK_SUCCESS);
+    std::vector<VeskSurfaceFormat> formats(count + 1, VeskSurfaceFormat{77, 77});
+    count = static_cast<uint32_t>(formats.size());
+    ASSERT_EQ(ops.getSurfaceFormats(device, surface, &count, formats.data()), VESK_SUCCESS);
+    ASSERT_EQ(count, raw.formats.size());
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(formats[i].format, raw.formats[i].format) << i;
+        EXPECT_EQ(formats[i].colorSpace, raw.formats[i].colorSpace) << i;
+    }
+    EXPECT_EQ(formats.back().format, 77u);
+
+    ASSERT_EQ(ops.getSurfacePresentModes(device, surface, &count, nullptr), VESK_SUCCESS);
+    std::vector<uint32_t> modes(count);
+    ASSERT_EQ(ops.getSurfacePresentModes(device, surface, &count, modes.data()), VESK_SUCCESS);
+    EXPECT_EQ(modes, raw.modes);
+
+    const bool mailbox = std::find(raw.modes.begin(), raw.modes.end(), VESK_PRESENT_MODE_MAILBOX) != raw.modes.end();
+    uint32_t preferred = 9;
+    ASSERT_EQ(ops.getPreferredPresentMode(device, surface, &preferred), VESK_SUCCESS);
+    EXPECT_EQ(preferred, mailbox ? VESK_PRESENT_MODE_MAILBOX : raw.modes.front());
+
+    // Every listed mode and pair makes a swapchain.
+    VeskHandle queue = 0;
+    ASSERT_EQ(veskGetDeviceQueue(device, VESK_DEVICE_ENGINE_TYPE_MAIN, 0, &queue), VESK_SUCCESS);
+    const auto makes = [&](uint32_t mode, const VeskSurfaceFormat& pair) {
+        const VeskSwapchainDesc desc{
+            mode, pair.format, pair.colorSpace, VESK_TEXTURE_USAGE_RENDER_TARGET, surface, queue, 0};
+        VeskHandle swapchain = 0;
+        if (veskCreateSwapchain(device, &desc, &swapchain) != VESK_SUCCESS) return false;
+        return veskDestroySwapchain(device, swapchain) == VESK_SUCCESS;
+    };
+    for (const uint32_t mode : modes) EXPECT_TRUE(makes(mode, formats.front())) << "mode " << mode;
+    for (size_t i = 0; i < raw.formats.size(); ++i)
+        EXPECT_TRUE(makes(modes.front(), formats[i])) << "format " << formats[i].format;
+
+    // A destroyed surface is not live for any of the queries.
+    ASSERT_EQ(veskDestroySurface(instance, surface), VESK_SUCCESS);
+    count = 5;
+    preferred = 5;
+    EXPECT_EQ(ops.getSurfaceFormats(device, surface, &count, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(ops.getSurfacePresentModes(device, surface, &count, nullptr), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(ops.getPreferredPresentMode(device, surface, &preferred), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskGetPreferredSurfaceFormat(device, surface, &preferred), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(preferred, 5u);
 }
 
 struct Frames {
