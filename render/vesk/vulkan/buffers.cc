@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "render/vesk/vulkan/resource_memory.h"
+
 namespace vesk::vulkan {
 
 namespace {
@@ -68,25 +70,11 @@ VeskResult makeBuffer(Device& device, VkDeviceSize size, VkBufferUsageFlags usag
     VkBuffer buffer = VK_NULL_HANDLE;
     if (device.vk.vkCreateBuffer(device.device, &info, nullptr, &buffer) != VK_SUCCESS) return VESK_ERROR_BACKEND;
 
-    auto dedicated = vkStruct<VkMemoryDedicatedRequirements>(VK_STRUCTURE_TYPE_MEMORY_DEDICATED_REQUIREMENTS);
-    auto requirements = vkStruct<VkMemoryRequirements2>(VK_STRUCTURE_TYPE_MEMORY_REQUIREMENTS_2, &dedicated);
-    auto query = vkStruct<VkBufferMemoryRequirementsInfo2>(VK_STRUCTURE_TYPE_BUFFER_MEMORY_REQUIREMENTS_INFO_2);
-    query.buffer = buffer;
-    device.vk.vkGetBufferMemoryRequirements2(device.device, &query, &requirements);
-
-    const VeskMemoryRequest request =
-        memoryRequest(requirements, dedicated, kResourceLinear, mode, required, preferred, avoided);
     VeskAllocation allocation{};
-    if (const int32_t result = device.memory.allocate(request, &allocation); result != 0) {
-        device.vk.vkDestroyBuffer(device.device, buffer, nullptr);
+    if (const VeskResult result =
+            bindNewMemory(device, buffer, {kResourceLinear, mode, required, preferred, avoided}, &allocation);
+        result != VESK_SUCCESS)
         return result;
-    }
-    if (device.vk.vkBindBufferMemory(device.device, buffer, reinterpret_cast<VkDeviceMemory>(allocation.memory),
-                                     allocation.offset) != VK_SUCCESS) {
-        device.vk.vkDestroyBuffer(device.device, buffer, nullptr);
-        device.memory.free(allocation);
-        return VESK_ERROR_BACKEND;
-    }
     auto addressInfo = vkStruct<VkBufferDeviceAddressInfo>(VK_STRUCTURE_TYPE_BUFFER_DEVICE_ADDRESS_INFO);
     addressInfo.buffer = buffer;
     *out = {buffer, allocation, device.vk.vkGetBufferDeviceAddress(device.device, &addressInfo)};

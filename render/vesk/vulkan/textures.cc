@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "render/vesk/vulkan/resource_memory.h"
+
 namespace vesk::vulkan {
 
 namespace {
@@ -103,24 +105,11 @@ VeskResult createTexture(VeskDevice* object, const VeskTextureDesc* desc, VeskHa
     VkImage image = VK_NULL_HANDLE;
     if (device.vk.vkCreateImage(device.device, &info, nullptr, &image) != VK_SUCCESS) return VESK_ERROR_BACKEND;
 
-    auto dedicated = vkStruct<VkMemoryDedicatedRequirements>(VK_STRUCTURE_TYPE_MEMORY_DEDICATED_REQUIREMENTS);
-    auto requirements = vkStruct<VkMemoryRequirements2>(VK_STRUCTURE_TYPE_MEMORY_REQUIREMENTS_2, &dedicated);
-    auto query = vkStruct<VkImageMemoryRequirementsInfo2>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_REQUIREMENTS_INFO_2);
-    query.image = image;
-    device.vk.vkGetImageMemoryRequirements2(device.device, &query, &requirements);
-    const VeskMemoryRequest request =
-        memoryRequest(requirements, dedicated, kResourceOptimal, desc->allocationMode, 0, kMemoryDeviceLocal, 0);
     VeskAllocation allocation{};
-    if (const int32_t result = device.memory.allocate(request, &allocation); result != 0) {
-        device.vk.vkDestroyImage(device.device, image, nullptr);
+    if (const VeskResult result = bindNewMemory(
+            device, image, {kResourceOptimal, desc->allocationMode, 0, kMemoryDeviceLocal, 0}, &allocation);
+        result != VESK_SUCCESS)
         return result;
-    }
-    if (device.vk.vkBindImageMemory(device.device, image, reinterpret_cast<VkDeviceMemory>(allocation.memory),
-                                    allocation.offset) != VK_SUCCESS) {
-        device.vk.vkDestroyImage(device.device, image, nullptr);
-        device.memory.free(allocation);
-        return VESK_ERROR_BACKEND;
-    }
     const TextureRecord record{image,
                                desc->width,
                                desc->height,

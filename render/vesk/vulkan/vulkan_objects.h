@@ -214,24 +214,6 @@ struct Device : VeskDevice {
     TypedPool<ShaderBindingTableRecord> bindingTables;
 };
 
-// The allocator request for a resource's memory requirements and dedicated-allocation hints.
-inline VeskMemoryRequest memoryRequest(const VkMemoryRequirements2& requirements,
-                                       const VkMemoryDedicatedRequirements& dedicated, uint32_t kind, uint32_t mode,
-                                       uint32_t required, uint32_t preferred, uint32_t avoided) {
-    VeskMemoryRequest request{};
-    request.size = requirements.memoryRequirements.size;
-    request.alignment = requirements.memoryRequirements.alignment;
-    request.memoryTypeBits = requirements.memoryRequirements.memoryTypeBits;
-    request.requiredFlags = required;
-    request.preferredFlags = preferred;
-    request.avoidedFlags = avoided;
-    request.kind = kind;
-    request.mode = mode;
-    request.prefersDedicated = dedicated.prefersDedicatedAllocation ? 1 : 0;
-    request.requiresDedicated = dedicated.requiresDedicatedAllocation ? 1 : 0;
-    return request;
-}
-
 // Puts a new object's record into its pool and writes its handle; when the pool cannot grow the
 // object is undone and 11 returned.
 template <class T, class Undo>
