@@ -35,12 +35,11 @@ VKAPI_ATTR VkBool32 VKAPI_CALL onDebugMessage(VkDebugUtilsMessageSeverityFlagBit
 
 // The physical devices, or an empty list with a result of 27 when they cannot be listed.
 VeskResult physicalDevices(const Instance& instance, std::vector<VkPhysicalDevice>* devices) {
-    uint32_t count = 0;
-    if (vkEnumeratePhysicalDevices(instance.instance, &count, nullptr) != VK_SUCCESS) return VESK_ERROR_BACKEND;
-    devices->resize(count);
-    if (vkEnumeratePhysicalDevices(instance.instance, &count, devices->data()) != VK_SUCCESS) return VESK_ERROR_BACKEND;
-    devices->resize(count);
-    return VESK_SUCCESS;
+    const VkResult result =
+        listed([&](uint32_t* count,
+                   VkPhysicalDevice* out) { return vkEnumeratePhysicalDevices(instance.instance, count, out); },
+               devices);
+    return result == VK_SUCCESS ? VESK_SUCCESS : VESK_ERROR_BACKEND;
 }
 
 VeskResult enumerateDevices(VeskInstance* object, uint32_t* count, VeskDeviceInfo* infos) {

@@ -6,11 +6,12 @@
 namespace vesk::vulkan {
 
 std::vector<VkExtensionProperties> deviceExtensions(VkPhysicalDevice physical) {
-    uint32_t count = 0;
-    if (vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr) != VK_SUCCESS) return {};
-    std::vector<VkExtensionProperties> extensions(count);
-    if (vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, extensions.data()) != VK_SUCCESS) return {};
-    extensions.resize(count);
+    std::vector<VkExtensionProperties> extensions;
+    listed(
+        [&](uint32_t* count, VkExtensionProperties* out) {
+            return vkEnumerateDeviceExtensionProperties(physical, nullptr, count, out);
+        },
+        &extensions);
     return extensions;
 }
 

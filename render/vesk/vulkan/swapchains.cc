@@ -17,19 +17,6 @@ constexpr uint32_t kSwapchainFormats[] = {31, 32, 9, 33, 21};
 constexpr VkPresentModeKHR kPresentModes[] = {VK_PRESENT_MODE_IMMEDIATE_KHR, VK_PRESENT_MODE_FIFO_KHR,
                                               VK_PRESENT_MODE_MAILBOX_KHR};
 
-// The two-call Vulkan listing; the list is empty when either call fails.
-template <class T, class Query>
-VkResult listed(Query query, std::vector<T>* list) {
-    uint32_t count = 0;
-    VkResult result = query(&count, nullptr);
-    if (result == VK_SUCCESS) {
-        list->resize(count);
-        result = query(&count, list->data());
-    }
-    list->resize(result == VK_SUCCESS ? count : 0);
-    return result;
-}
-
 VkResult surfaceFormats(Device& device, VkSurfaceKHR surface, std::vector<VkSurfaceFormatKHR>* formats) {
     return listed(
         [&](uint32_t* count, VkSurfaceFormatKHR* out) {
