@@ -107,12 +107,8 @@ void destroyBufferObjects(Device& device, BufferRecord& record) {
 
 VeskResult destroyBuffer(VeskDevice* object, VeskHandle handle) {
     Device& device = *static_cast<Device*>(object);
-    BufferRecord* found = device.buffers.lookup(handle);
-    if (found == nullptr) return VESK_ERROR_INVALID_HANDLE;
-    BufferRecord record = *found;
-    device.buffers.release(handle);
-    destroyBufferObjects(device, record);
-    return VESK_SUCCESS;
+    return releaseRecord(device.buffers, handle,
+                         [&device](BufferRecord record) { destroyBufferObjects(device, record); });
 }
 
 VeskResult mapBuffer(VeskDevice* object, VeskHandle handle, void** data) {

@@ -291,13 +291,10 @@ VeskResult createCommandBuffer(VeskDevice* object, VeskHandle allocatorHandle, V
 
 VeskResult destroyCommandBuffer(VeskDevice* object, VeskHandle handle) {
     Device& device = *static_cast<Device*>(object);
-    CommandBufferRecord* found = device.commandBuffers.lookup(handle);
-    if (found == nullptr) return VESK_ERROR_INVALID_HANDLE;
-    const CommandBufferRecord record = *found;
-    device.commandBuffers.release(handle);
-    CommandAllocatorRecord* allocator = device.commandAllocators.lookup(record.allocator);
-    if (allocator != nullptr) device.vk.vkFreeCommandBuffers(device.device, allocator->pool, 1, &record.buffer);
-    return VESK_SUCCESS;
+    return releaseRecord(device.commandBuffers, handle, [&device](const CommandBufferRecord& record) {
+        CommandAllocatorRecord* allocator = device.commandAllocators.lookup(record.allocator);
+        if (allocator != nullptr) device.vk.vkFreeCommandBuffers(device.device, allocator->pool, 1, &record.buffer);
+    });
 }
 
 VeskResult destroyCommandAllocator(VeskDevice* object, VeskHandle handle) {

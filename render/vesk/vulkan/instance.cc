@@ -98,12 +98,8 @@ VeskResult createSurfaceOp(VeskInstance* object, const VeskNativeWindow* window,
 
 VeskResult destroySurface(VeskInstance* object, VeskHandle surface) {
     Instance& instance = *static_cast<Instance*>(object);
-    VkSurfaceKHR* found = instance.surfaces.lookup(surface);
-    if (found == nullptr) return VESK_ERROR_INVALID_HANDLE;
-    const VkSurfaceKHR made = *found;
-    instance.surfaces.release(surface);
-    vkDestroySurfaceKHR(instance.instance, made, nullptr);
-    return VESK_SUCCESS;
+    return releaseRecord(instance.surfaces, surface,
+                         [&instance](VkSurfaceKHR made) { vkDestroySurfaceKHR(instance.instance, made, nullptr); });
 }
 
 VeskResult destroyInstance(VeskInstance* object) {
