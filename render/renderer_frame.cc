@@ -73,8 +73,13 @@ void Renderer::Impl::resize(int32_t width, int32_t height, int32_t sceneW, int32
         checkVesk(veskCreateSwapchain(device, &sd, &swap), "veskCreateSwapchain(device, &sd, &swap)");
     }
     destroyTexture(finalImage);
+    if (sceneMode()) destroySceneTargets();
     sceneWidth = sceneW;
     sceneHeight = sceneH;
+    const bool scaled = sceneW != 1 || sceneH != 1;
+    quarterWidth = scaled ? (sceneW + 3) / 4 : 1;
+    quarterHeight = scaled ? (sceneH + 3) / 4 : 1;
+    if (sceneMode()) createSceneTargets();
     swapWidth = width;
     swapHeight = height;
     needResize = false;
@@ -89,8 +94,8 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
     g.viewport[3] = 1.0f / static_cast<float>(view[3]);
     g.resolution[0] = static_cast<float>(sceneWidth);
     g.resolution[1] = static_cast<float>(sceneHeight);
-    g.resolution[2] = 1.0f;
-    g.resolution[3] = 1.0f;
+    g.resolution[2] = 1.0f / static_cast<float>(quarterWidth);
+    g.resolution[3] = 1.0f / static_cast<float>(quarterHeight);
     writeBuffer(device, globals, &g, sizeof g, VESK_BUFFER_USAGE_UNIFORM);
     const bool hasUi = mesh != nullptr && !mesh->indices.empty();
     if (hasUi) {

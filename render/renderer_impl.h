@@ -9,15 +9,11 @@
 
 #include "render/gpu_buffer.h"
 #include "render/renderer.h"
+#include "render/renderer_scene_state.h"
+#include "render/scene_records.h"
 #include "render/vesk/vesk.h"
 
 namespace korvel {
-
-// One renderer texture: the image and its view, made and destroyed together.
-struct TextureRecord {
-    VeskHandle image = 0;
-    VeskHandle view = 0;
-};
 
 struct TextureSlot {
     TextureRecord tex;
@@ -40,6 +36,24 @@ struct UiGeometry {
 inline constexpr uint64_t infiniteMs = 18'446'744'073'709ull;
 inline constexpr std::size_t globalsBytes = 1040;
 
+// How createPipeline builds one graphics pipeline. An empty fragment name means none, a colour
+// format of 0 no colour target; code, when given, replaces the named stage's file.
+struct PipelineSpec {
+    std::string vertex;
+    std::string fragment;
+    uint32_t colourFormat = 0;
+    uint32_t streams = 1;
+    bool depthTarget = false;
+    bool depthTest = false;
+    bool blend = false;
+    const std::vector<uint32_t>* vertexCode = nullptr;
+    const std::vector<uint32_t>* fragmentCode = nullptr;
+    // 0 none, 1 front faces, 2 back faces.
+    uint32_t cull = 0;
+    // Bit 0: clockwise triangles face the front.
+    uint32_t variant = 0;
+};
+
 struct Renderer::Impl {
     int32_t mode = 1;
     VeskInstance* instance = nullptr;
@@ -55,16 +69,20 @@ struct Renderer::Impl {
     bool pending = false;
     VeskHandle heap = 0;
     VeskHandle layout = 0;
+    VeskHandle outlineLayout = 0;
     VeskHandle pl = 0;
     VeskHandle sampler = 0;
     VeskHandle uiPipeline = 0;
     std::filesystem::path assetDir;
     std::string deviceName;
     uint64_t maxStorageRange = 0;
+    SceneLimits limits;
     int32_t swapWidth = 0;
     int32_t swapHeight = 0;
     int32_t sceneWidth = 1;
     int32_t sceneHeight = 1;
+    int32_t quarterWidth = 1;
+    int32_t quarterHeight = 1;
     GpuBuffer globals;
     GpuBuffer readback;
     GpuBuffer texturePatches;
@@ -75,6 +93,7 @@ struct Renderer::Impl {
     bool needResize = false;
     int32_t view[4] = {};
     std::atomic<int32_t> errorCount{0};
+    SceneResources scene;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -84,9 +103,19 @@ struct Renderer::Impl {
     void init(const NativeWindow* window, bool validate);
     void createLayouts();
     VeskHandle loadShader(const std::string& name) const;
-    VeskHandle createPipeline(const std::string& vertexName, const std::string& fragmentName, uint32_t colourFormat,
-                              bool blend) const;
+    VeskHandle createPipeline(const PipelineSpec& spec) const;
     void loadPipelines();
+    bool sceneMode() const { return mode != 1; }
+
+    void createSceneResources();
+    void loadScenePipelines();
+    VeskHandle createClusterPipeline() const;
+    void destroySceneTargets();
+    void createSceneTargets();
+    // All 23 bindings of a slot whose set exists; effectInputs (8 texture indices, -1 the
+    // scene colour) or null for none.
+    void writeSceneTextureSet(int32_t slot, const int32_t* effectInputs);
+    void bindAllTextureSets();
 
     TextureRecord createTexture2d(uint32_t width, uint32_t height, uint32_t format, uint32_t usage);
     void destroyTexture(TextureRecord& t);

@@ -1,0 +1,86 @@
+// What a full-scene renderer holds beyond the UI path: its pipelines, buffers, targets and meshes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "render/gpu_buffer.h"
+#include "render/vesk/vesk.h"
+
+namespace korvel {
+
+// One renderer texture: the image and its view, made and destroyed together.
+struct TextureRecord {
+    VeskHandle image = 0;
+    VeskHandle view = 0;
+};
+
+// Vesk's texture formats of the scene path.
+inline constexpr uint32_t rgba16Float = 21;
+inline constexpr uint32_t r32Float = 24;
+inline constexpr uint32_t d32Float = 91;
+
+inline constexpr uint32_t shadowMapSize = 2048;
+
+// The graphics pipelines of full-scene mode, in the order they are made.
+enum ScenePipeline : uint32_t {
+    pipelineShadow,
+    pipelineMain,
+    pipelineMainBlended,
+    pipelineSky,
+    pipelineBright,
+    pipelineHorizontal,
+    pipelineVertical,
+    pipelinePost,
+    pipelineUi,
+    pipelineSkinnedShadow,
+    pipelineSkinned,
+    pipelineSkinnedBlended,
+    pipelineMask,
+    pipelineSkinnedMask,
+    pipelineOutline,
+    pipelineOverview,
+    pipelineVolume,
+    pipelineVolumeComposite,
+    scenePipelineCount
+};
+
+// The size-dependent images of the scene pass, remade by every resize.
+struct SceneTargets {
+    TextureRecord depth;
+    TextureRecord colour;
+    TextureRecord bright;
+    TextureRecord blur;
+    TextureRecord bloom;
+};
+
+// A registered mesh: its buffers (upload memory until made resident), bounds and skin.
+struct SceneMesh {
+    GpuBuffer vertices;
+    GpuBuffer indices;
+    GpuBuffer skin;
+    uint32_t count = 0;
+    uint32_t jointCount = 0;
+    float centre[3] = {};
+    float halfExtent[3] = {};
+    bool uploadPending = false;
+};
+
+struct SceneResources {
+    std::array<VeskHandle, scenePipelineCount> pipelines{};
+    VeskHandle cluster = 0;
+    GpuBuffer instances;
+    GpuBuffer effectParameters;
+    GpuBuffer lights;
+    GpuBuffer lightMasks;
+    GpuBuffer palettes;
+    TextureRecord shadowMap;
+    SceneTargets targets;
+    bool targetsExist = false;
+    // Buffer handles the texture sets were last written with; a grown buffer rewrites them.
+    std::array<VeskHandle, 4> boundBuffers{};
+    std::vector<SceneMesh> meshes;
+};
+
+}  // namespace korvel
