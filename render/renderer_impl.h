@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct PipelineSpec {
     // Bit 0: clockwise triangles face the front.
     uint32_t variant = 0;
 };
+
+struct Globals;
+struct Mesh;
+struct SceneFrame;
 
 struct Renderer::Impl {
     int32_t mode = 1;
@@ -115,6 +120,14 @@ struct Renderer::Impl {
     // All 23 bindings of a slot whose set exists; effectInputs (8 texture indices, -1 the
     // scene colour) or null for none.
     void writeSceneTextureSet(int32_t slot, const int32_t* effectInputs);
+    uint32_t registerMesh(const Mesh& mesh);
+    void makeMeshesResident();
+    ScenePlan prepareScene(const SceneFrame& frame, Globals& g);
+    void recordScenePasses(const ScenePlan& plan);
+    void beginScenePass(const TextureRecord* colour, const TextureRecord* depth, uint32_t width, uint32_t height);
+    void endScenePass(std::initializer_list<VeskHandle> sampledNext);
+    void drawBatches(const ScenePlan& plan, uint32_t pass, bool blended);
+    void drawPost();
     void bindAllTextureSets();
 
     TextureRecord createTexture2d(uint32_t width, uint32_t height, uint32_t format, uint32_t usage);
@@ -132,10 +145,12 @@ struct Renderer::Impl {
     void releaseSlot(int32_t slot);
 
     void resize(int32_t width, int32_t height, int32_t sceneW, int32_t sceneH);
-    void render(const UiMesh* mesh, int32_t textureIndex, const std::filesystem::path& screenshot);
+    // A UI-only frame without sceneFrame; with it, the scene's passes under the UI.
+    void render(const UiMesh* mesh, int32_t textureIndex, const std::filesystem::path& screenshot,
+                const SceneFrame* sceneFrame);
     void uploadMesh(UiGeometry& geometry, const UiMesh& mesh);
     void beginPass(VeskHandle target, VeskHandle view);
-    void finalPass(VeskHandle target, VeskHandle view, bool present, bool hasUi, int32_t textureIndex);
+    void finalPass(VeskHandle target, VeskHandle view, bool present, bool hasUi, int32_t textureIndex, bool scene);
     void bindTexture(int32_t textureIndex);
     void drawGeometry(const UiGeometry& geometry);
     void copyToReadback(VeskBufferTextureLayout& layout);

@@ -25,6 +25,8 @@ void Renderer::Impl::createSceneResources() {
     ensureBuffer(device, scene.lightMasks, 64, VESK_BUFFER_USAGE_STORAGE, true, maxStorageRange);
     ensureBuffer(device, scene.palettes, sizeof(Joint), VESK_BUFFER_USAGE_STORAGE, false, maxStorageRange);
     scene.shadowMap = createTexture2d(shadowMapSize, shadowMapSize, d32Float, sceneTargetUsage);
+    // Mesh 0 is the empty entry draws of nothing name.
+    scene.meshes.emplace_back();
 }
 
 void Renderer::Impl::destroySceneTargets() {

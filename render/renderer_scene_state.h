@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/gpu_buffer.h"
+#include "render/scene_records.h"
 #include "render/vesk/vesk.h"
 
 namespace korvel {
@@ -62,9 +63,15 @@ struct SceneMesh {
     GpuBuffer skin;
     uint32_t count = 0;
     uint32_t jointCount = 0;
-    float centre[3] = {};
-    float halfExtent[3] = {};
+    Vec3 centre;
+    Vec3 halfExtent;
     bool uploadPending = false;
+};
+
+// What one scene frame draws, prepared before its commands are recorded.
+struct ScenePlan {
+    PreparedDraws draws;
+    DispatchSize dispatch;
 };
 
 struct SceneResources {

@@ -2,15 +2,7 @@
 // and spot lights of the light grid.
 const float PI = 3.14159265;
 
-struct Light {
-    vec4 positionRadius;
-    vec4 rgbPower;
-    vec4 directionOuter;
-    vec4 centerInvWidth;
-};
-layout(std430, set = 0, binding = 9) readonly buffer Lights {
-    Light lights[];
-} lightList;
+#include "light_list.glsl"
 layout(std430, set = 0, binding = 11) readonly buffer Masks {
     uint words[];
 } lightMasks;
@@ -73,30 +65,35 @@ vec3 localLight(uint index, vec3 world, vec3 n, vec3 v, vec3 albedo, float metal
     return ggx(n, v, l, albedo, metalness, roughness) * light.rgbPower.rgb * light.rgbPower.w * falloff;
 }
 
-// The light-grid cell of a fragment at pixel p and world position, as the index of its first word.
-uint cellBase(vec2 p, vec3 world) {
+// The light grid holds a cell per screen tile, then one per depth slice; a light lights a
+// fragment when both its tile's and its slice's bits name it.
+uint tileBase(vec2 p) {
     uvec2 tile = min(uvec2(p) / max(globals.grid.z, 1u), globals.grid.xy - 1u);
+    return (tile.y * globals.grid.x + tile.x) * globals.layoutInfo.z;
+}
+
+uint sliceBase(vec3 world) {
     float depth = dot(world - globals.eyeTime.xyz, globals.forward.xyz);
     float near = globals.extent.z;
     float slice = globals.forward.w > 0.5 ? (depth - near) * globals.extent.w
                                           : log2(max(depth, near) / near) * globals.extent.w;
     uint s = uint(clamp(slice, 0.0, float(globals.layoutInfo.w - 1u)));
-    uint cell = (s * globals.grid.y + tile.y) * globals.grid.x + tile.x;
-    return cell * globals.layoutInfo.z;
+    return (globals.grid.x * globals.grid.y + s) * globals.layoutInfo.z;
 }
 
 vec3 localLights(vec2 p, vec3 world, vec3 n, vec3 v, vec3 albedo, float metalness, float roughness) {
     vec3 sum = vec3(0.0);
     if (globals.grid.w == 0u) return sum;
-    uint base = cellBase(p, world);
+    uint tile = tileBase(p);
+    uint slice = sliceBase(world);
     uint words = globals.layoutInfo.x;
     for (uint s = 0u; s < globals.layoutInfo.y; ++s) {
-        uint summary = lightMasks.words[base + words + s];
+        uint summary = lightMasks.words[tile + words + s] & lightMasks.words[slice + words + s];
         while (summary != 0u) {
             int j = findLSB(summary);
             summary &= summary - 1u;
             uint word = s * 8u + uint(j);
-            uint bits = lightMasks.words[base + word];
+            uint bits = lightMasks.words[tile + word] & lightMasks.words[slice + word];
             while (bits != 0u) {
                 int k = findLSB(bits);
                 bits &= bits - 1u;

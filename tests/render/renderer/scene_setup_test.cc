@@ -13,26 +13,17 @@
 #include "render/renderer_access.h"
 #include "render/shader_file.h"
 #include "render/text/ui_mesh.h"
+#include "tests/render/support/full_scene.h"
 #include "tests/support/failure.h"
 #include "tests/support/lavapipe.h"
-#include "tests/support/temp_home.h"
 
 namespace korvel {
 namespace {
 
-const std::filesystem::path sceneAssets = std::filesystem::path(KORVEL_PROGRAMS_DIR) / "scene-assets";
+using testing::sceneAssets;
 
-// Parameter: whether the renderer runs under the validation layer, which fails its waits.
-class SceneSetupOnLavapipe : public testing::TempHome, public ::testing::WithParamInterface<bool> {
+class SceneSetupOnLavapipe : public testing::FullSceneOnLavapipe {
 protected:
-    void SetUp() override {
-        TempHome::SetUp();
-        const std::string driver = testing::lavapipeDriverFile();
-        ASSERT_FALSE(driver.empty()) << "lavapipe is not installed; ./test.sh installs it";
-        ::setenv("VK_ICD_FILENAMES", driver.c_str(), 1);
-        ::unsetenv("VK_LAYER_PATH");
-    }
-
     // A new copy of the scene assets without the named shader.
     std::filesystem::path assetsWithout(const std::string& name) {
         const auto folder = root / ("assets-" + std::to_string(copies++));

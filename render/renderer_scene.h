@@ -1,0 +1,34 @@
+// Full-scene frames of a renderer built in full-scene mode: registered meshes, and frames that
+// draw a camera's view of lights and draw items under the UI mesh.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "render/procedural_mesh.h"
+#include "render/renderer.h"
+#include "render/scene_records.h"
+
+namespace korvel {
+
+struct UiMesh;
+
+struct SceneFrame {
+    Camera camera;
+    std::span<const Light> lights;
+    std::span<const DrawItem> draws;
+    SceneSettings settings;
+};
+
+// The mesh number draw items name; its buffers move to device memory before the next scene
+// frame. Throws std::invalid_argument "Mesh must contain valid indexed triangles".
+uint32_t registerSceneMesh(Renderer& renderer, const Mesh& mesh);
+
+// Draws the scene at width x height (the scene targets follow that size), the UI mesh (may be
+// null) on top with texture index, presents it, and writes a screenshot when the path is not
+// empty. Throws std::logic_error on a UI-only renderer and the frame's and scene's errors.
+void drawSceneFrame(Renderer& renderer, int32_t width, int32_t height, const SceneFrame& frame, const UiMesh* ui,
+                    int32_t textureIndex, const std::filesystem::path& screenshot);
+
+}  // namespace korvel

@@ -1,0 +1,176 @@
+// A small scene (a grid, a box and a light under the sun) drawn by a full-scene renderer on
+// lavapipe, plain and under the validation layer: its pixel facts and the committed picture.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "render/image.h"
+#include "render/procedural_mesh.h"
+#include "render/renderer.h"
+#include "render/renderer_scene.h"
+#include "render/scene_camera.h"
+#include "render/text/ui_mesh.h"
+#include "tests/render/support/full_scene.h"
+#include "tests/support/failure.h"
+#include "tests/support/lavapipe.h"
+
+namespace korvel {
+namespace {
+
+using testing::sceneAssets;
+const std::filesystem::path golden = std::filesystem::path(KORVEL_TEST_DATA_DIR) / "render" / "scene-small.png";
+constexpr int width = 160, height = 120;
+
+using SceneFrameOnLavapipe = testing::FullSceneOnLavapipe;
+
+Mat4 placed(Vec3 at, Vec3 scale) { return composeTransform(at, {}, scale); }
+
+// The sun shines from the -x, +z side, so the box's +z face is lit, its +x face is in its own
+// shade and its shadow falls on the grid towards +x and -z.
+struct SmallScene {
+    Camera camera{{4, 2.5f, 6}, {0, 0.8f, 0}, {0, 1, 0}, 3.1415927f / 4, 0.1f, 100, 0};
+    SceneSettings settings;
+    std::vector<Light> lights;
+    std::vector<DrawItem> draws;
+
+    SmallScene(uint32_t grid, uint32_t box) {
+        settings.sunDirection = {-0.6f, 0.7f, 0.3f};
+        settings.shadowExtent = 16;
+        settings.shadowDistance = 30;
+        DrawItem floor;
+        floor.mesh = grid;
+        floor.transform = placed({0, 0, 0}, {12, 1, 12});
+        floor.tint = {0.55f, 0.55f, 0.55f, 1};
+        floor.params = {0, 0.8f, 0, 0.5f};
+        DrawItem cube;
+        cube.mesh = box;
+        cube.transform = placed({0, 0.5f, 0}, {1, 1, 1});
+        cube.tint = {0.8f, 0.3f, 0.2f, 1};
+        cube.params = {0, 0.5f, 0, 0.5f};
+        draws = {floor, cube};
+        lights.push_back({{-1.6f, 0.4f, 1.6f}, 2.5f, {0.3f, 0.6f, 1}, 6, {0, 0, -1}, -1, -1});
+    }
+
+    SceneFrame frame() const { return {camera, lights, draws, settings}; }
+};
+
+// Where a world point lands in the picture.
+std::pair<int, int> pixelOf(const SmallScene& scene, Vec3 p) {
+    const CameraMatrices m = cameraMatrices(scene.camera, float(width) / height, scene.settings);
+    const Vec4 clip = transform(m.vp, {p.x, p.y, p.z, 1});
+    return {static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * width),
+            static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * height)};
+}
+
+const unsigned char* pixel(const Image& image, std::pair<int, int> at) {
+    return image.rgba.data() + (static_cast<std::size_t>(at.second) * image.width + at.first) * 4;
+}
+
+float luminance(const Image& image, std::pair<int, int> at) {
+    const unsigned char* p = pixel(image, at);
+    return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+}
+
+Image draw(Renderer& renderer, const SmallScene& scene, const std::filesystem::path& shot, const UiMesh* ui = nullptr) {
+    drawSceneFrame(renderer, width, height, scene.frame(), ui, -1, shot);
+    return loadImage(shot);
+}
+
+TEST_P(SceneFrameOnLavapipe, TheSmallSceneShowsSkyShadowLitSidesAndTheLight) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    const uint32_t grid = registerSceneMesh(renderer, gridMesh(2, 2));
+    const uint32_t box = registerSceneMesh(renderer, unitBoxMesh());
+    SmallScene scene(grid, box);
+    const Image picture = draw(renderer, scene, root / "scene.png");
+    ASSERT_EQ(picture.width, width);
+    ASSERT_EQ(picture.height, height);
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4) ASSERT_EQ(picture.rgba[i], 255);
+
+    // Sky above the horizon: blue over red, bright.
+    const unsigned char* sky = pixel(picture, {width / 2, 2});
+    EXPECT_GT(sky[2], sky[0] + 20);
+    EXPECT_GT(sky[2], 150);
+    // The grid in the box's shadow is darker than the grid in the sun.
+    const float shaded = luminance(picture, pixelOf(scene, {0.9f, 0, -0.2f}));
+    const float sunny = luminance(picture, pixelOf(scene, {2.0f, 0, 1.5f}));
+    EXPECT_LT(shaded + 25, sunny);
+    // The box's sunlit +z face is brighter than its +x face, which faces away from the sun.
+    const float lit = luminance(picture, pixelOf(scene, {0, 0.5f, 0.5f}));
+    const float unlit = luminance(picture, pixelOf(scene, {0.5f, 0.5f, 0}));
+    EXPECT_LT(unlit + 25, lit);
+    // Red box: its lit face is red above green and blue.
+    const unsigned char* face = pixel(picture, pixelOf(scene, {0, 0.5f, 0.5f}));
+    EXPECT_GT(face[0], face[1] + 30);
+
+    // The blue point light brightens the grid under it, and only near it.
+    SmallScene dark = scene;
+    dark.lights.clear();
+    const Image unlitPicture = draw(renderer, dark, root / "dark.png");
+    const auto underLight = pixelOf(scene, {-1.6f, 0, 1.6f});
+    EXPECT_GT(pixel(picture, underLight)[2], pixel(unlitPicture, underLight)[2] + 20);
+    const auto farAway = pixelOf(scene, {3.5f, 0, -2.5f});
+    EXPECT_NEAR(pixel(picture, farAway)[2], pixel(unlitPicture, farAway)[2], 2);
+}
+
+TEST_P(SceneFrameOnLavapipe, TheSmallSceneMatchesTheCommittedPictureWithTheUiOnTop) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    UiMesh ui;
+    ui.quad(4, 4, 20, 10, {1, 1, 1, 0.75f}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    const Image picture = draw(renderer, scene, root / "scene.png", &ui);
+    // The UI box covers the scene at its blend, top left.
+    const unsigned char* box = pixel(picture, {10, 8});
+    EXPECT_GT(box[0], 190);
+    EXPECT_GT(box[1], 190);
+
+    const Image expected = loadImage(golden);
+    ASSERT_EQ(expected.width, width);
+    ASSERT_EQ(expected.height, height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.rgba.size(); i += 4)
+        for (std::size_t c = 0; c < 4; ++c)
+            if (std::abs(expected.rgba[i + c] - picture.rgba[i + c]) > 2) {
+                ++differing;
+                break;
+            }
+    EXPECT_LT(static_cast<double>(differing), 0.001 * width * height);
+    // A second frame draws the same picture.
+    EXPECT_EQ(draw(renderer, scene, root / "again.png", &ui).rgba, picture.rgba);
+}
+
+TEST_P(SceneFrameOnLavapipe, SceneInputsAreChecked) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    Mesh pastTheEnd = gridMesh(2, 2);
+    pastTheEnd.indices[2] = 4;
+    EXPECT_EQ(testing::failureOfKind<std::invalid_argument>([&] { registerSceneMesh(renderer, pastTheEnd); }),
+              "Mesh must contain valid indexed triangles");
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 5}, {16385, 4}})
+        EXPECT_EQ(testing::failureOfKind<std::invalid_argument>(
+                      [&] { drawSceneFrame(renderer, w, h, scene.frame(), nullptr, -1, {}); }),
+                  "Invalid render size");
+    scene.lights[0].power = NAN;
+    EXPECT_EQ(testing::failureOfKind<std::invalid_argument>(
+                  [&] { drawSceneFrame(renderer, 8, 8, scene.frame(), nullptr, -1, {}); }),
+              "Non-finite light");
+    // Scene frames and UI frames take turns.
+    renderer.frame(8, 8, nullptr, -1, root / "ui.png");
+    scene.lights.clear();
+    EXPECT_NO_THROW(drawSceneFrame(renderer, 8, 8, scene.frame(), nullptr, -1, root / "scene.png"));
+
+    Renderer uiOnly(nullptr, sceneAssets, GetParam(), 1);
+    EXPECT_EQ(
+        testing::failureOfKind<std::logic_error>([&] { drawSceneFrame(uiOnly, 8, 8, scene.frame(), nullptr, -1, {}); }),
+        "Scene frames need a renderer made in full-scene mode.");
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneFrame, SceneFrameOnLavapipe, ::testing::Bool(), testing::validationName);
+
+}  // namespace
+}  // namespace korvel
