@@ -112,8 +112,9 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
     beginCommands();
     checkVesk(veskCmdSetDescriptorHeap(device, cmd, heap), "veskCmdSetDescriptorHeap(device, cmd, heap)");
     if (plan) recordScenePasses(*plan);
-    if (swap != 0) finalPass(acquired, acquiredView, true, hasUi, textureIndex, plan.has_value());
-    if (offscreen) finalPass(finalImage.image, finalImage.view, false, hasUi, textureIndex, plan.has_value());
+    const ScenePlan* scenePlan = plan ? &*plan : nullptr;
+    if (swap != 0) finalPass(acquired, acquiredView, true, hasUi, textureIndex, scenePlan);
+    if (offscreen) finalPass(finalImage.image, finalImage.view, false, hasUi, textureIndex, scenePlan);
     VeskBufferTextureLayout layout{};
     if (!screenshot.empty()) copyToReadback(layout);
     submit(swap != 0, !screenshot.empty());
@@ -182,9 +183,9 @@ void Renderer::Impl::drawGeometry(const UiGeometry& g) {
 }
 
 void Renderer::Impl::finalPass(VeskHandle target, VeskHandle targetView, bool present, bool hasUi, int32_t textureIndex,
-                               bool scene) {
+                               const ScenePlan* plan) {
     beginPass(target, targetView);
-    if (scene) drawPost();
+    if (plan != nullptr) drawPost(*plan);
     if (hasUi) {
         checkVesk(veskCmdGraphicsSetPipeline(device, cmd, uiPipeline),
                   "veskCmdGraphicsSetPipeline(device, cmd, uiPipeline)");

@@ -117,17 +117,22 @@ struct Renderer::Impl {
     VeskHandle createClusterPipeline() const;
     void destroySceneTargets();
     void createSceneTargets();
-    // All 23 bindings of a slot whose set exists; effectInputs (8 texture indices, -1 the
-    // scene colour) or null for none.
-    void writeSceneTextureSet(int32_t slot, const int32_t* effectInputs);
+    // All 23 bindings of a scene-layout set whose draw texture is view; binding 13 takes the
+    // silhouette when silhouette is set; effectInputs (8 texture indices, -1 the scene colour)
+    // or null for none.
+    void writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const int32_t* effectInputs);
+    void ensureOverlay(OverlayTarget& target);
+    void uploadOutlineColours(const std::vector<uint32_t>& colours);
     uint32_t registerMesh(const Mesh& mesh);
     void makeMeshesResident();
     ScenePlan prepareScene(const SceneFrame& frame, Globals& g);
     void recordScenePasses(const ScenePlan& plan);
     void beginScenePass(const TextureRecord* colour, const TextureRecord* depth, uint32_t width, uint32_t height);
     void endScenePass(std::initializer_list<VeskHandle> sampledNext);
-    void drawBatches(const ScenePlan& plan, uint32_t pass, bool blended);
-    void drawPost();
+    void drawBatches(const ScenePlan& plan, uint32_t pass);
+    void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
+    void drawOverlayPasses(const ScenePlan& plan);
+    void drawPost(const ScenePlan& plan);
     void bindAllTextureSets();
 
     TextureRecord createTexture2d(uint32_t width, uint32_t height, uint32_t format, uint32_t usage);
@@ -150,7 +155,8 @@ struct Renderer::Impl {
                 const SceneFrame* sceneFrame);
     void uploadMesh(UiGeometry& geometry, const UiMesh& mesh);
     void beginPass(VeskHandle target, VeskHandle view);
-    void finalPass(VeskHandle target, VeskHandle view, bool present, bool hasUi, int32_t textureIndex, bool scene);
+    void finalPass(VeskHandle target, VeskHandle view, bool present, bool hasUi, int32_t textureIndex,
+                   const ScenePlan* plan);
     void bindTexture(int32_t textureIndex);
     void drawGeometry(const UiGeometry& geometry);
     void copyToReadback(VeskBufferTextureLayout& layout);

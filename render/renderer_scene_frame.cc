@@ -12,14 +12,13 @@
 #include "render/scene_camera.h"
 #include "render/scene_draws.h"
 #include "render/scene_lights.h"
+#include "render/scene_volumes.h"
 #include "render/vesk_check.h"
 
 namespace korvel {
 namespace {
 
 constexpr int32_t largestSide = 16384;
-// Outline width in pixels.
-constexpr float outlineWidth = 2;
 
 void put(float* out, const Mat4& m) { std::memcpy(out, m.m.data(), sizeof m.m); }
 void put(float* out, Vec3 v, float w) {
@@ -48,9 +47,12 @@ void drawSceneFrame(Renderer& renderer, int32_t width, int32_t height, const Sce
 }
 
 ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
-    makeMeshesResident();
     const Camera& camera = frame.camera;
     const SceneSettings& settings = frame.settings;
+    // Collider volumes are unit boxes, a mesh of the renderer's own.
+    if (scene.unitBox == 0 && (!settings.volumes.empty() || (settings.flags & sceneShowVolumes) != 0))
+        scene.unitBox = registerMesh(unitBoxMesh());
+    makeMeshesResident();
     const auto width = static_cast<uint32_t>(sceneWidth), height = static_cast<uint32_t>(sceneHeight);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const CameraMatrices matrices = cameraMatrices(camera, aspect, settings);
@@ -60,6 +62,12 @@ ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     for (const SceneMesh& m : scene.meshes) bounds.push_back({m.centre, m.halfExtent, m.jointCount, m.jointCount > 0});
     ScenePlan plan{prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, limits), {}};
     plan.dispatch = lightGridDispatch(lights.grid, limits);
+    const std::vector<Instance> volumes = volumeInstances(settings.volumes, matrices.vp);
+    plan.volumePass = volumePassOn(volumes.size(), settings);
+    plan.firstVolume = static_cast<uint32_t>(plan.draws.instances.size());
+    plan.volumeCount = static_cast<uint32_t>(volumes.size());
+    plan.draws.instances.insert(plan.draws.instances.end(), volumes.begin(), volumes.end());
+    plan.outlines = !plan.draws.outlineColours.empty();
 
     put(g.vp, matrices.vp);
     put(g.sunVP, matrices.sunVP);
@@ -72,7 +80,8 @@ ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     std::memcpy(g.layoutInfo, c.layoutInfo, sizeof c.layoutInfo);
     std::memcpy(g.extent, c.extent, sizeof c.extent);
     std::memcpy(g.forward, c.forward, sizeof c.forward);
-    g.outline[0] = outlineWidth;
+    g.outline[0] = settings.outlineWidth;
+    g.volumes[0] = settings.volumeOpacity;
     put(g.worldUp, normalize(settings.worldUp), 0);
     g.projection[0] = camera.nearPlane;
     g.projection[1] = camera.farPlane;
@@ -92,14 +101,43 @@ ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     };
     fill(scene.lights, lights.lights.data(), lights.lights.size() * sizeof(GpuLight));
     fill(scene.palettes, plan.draws.palettes.data(), plan.draws.palettes.size() * sizeof(Joint));
-    const uint64_t maskWords =
-        (uint64_t{lights.grid.columns} * lights.grid.rows + lights.grid.slices) * lights.grid.cellStride;
-    ensureBuffer(device, scene.lightMasks, maskWords * 4, VESK_BUFFER_USAGE_STORAGE, true, maxStorageRange);
-    // Sets name the buffers; a grown buffer is a new one.
-    if (scene.boundBuffers != std::array<VeskHandle, 4>{scene.lights.handle, scene.lightMasks.handle,
+    ensureBuffer(device, scene.lightMasks, lightMaskWords(lights.grid) * 4, VESK_BUFFER_USAGE_STORAGE, true,
+                 maxStorageRange);
+    const bool newSilhouette = plan.outlines && scene.silhouette.colour.image == 0;
+    if (plan.outlines) ensureOverlay(scene.silhouette);
+    if (plan.volumePass) ensureOverlay(scene.volume);
+    // Sets name the buffers and the silhouette; a grown buffer is a new one.
+    if (newSilhouette ||
+        scene.boundBuffers != std::array<VeskHandle, 4>{scene.lights.handle, scene.lightMasks.handle,
                                                         scene.palettes.handle, scene.effectParameters.handle})
         bindAllTextureSets();
+    if (plan.volumePass) {
+        if (scene.volumeSet == 0) {
+            const VeskDescriptorSetDesc desc{layout, heap, 0, nullptr};
+            checkVesk(veskAllocateDescriptorSet(device, &desc, &scene.volumeSet),
+                      "veskAllocateDescriptorSet(device, &desc, &volumeSet)");
+        }
+        writeSceneSet(scene.volumeSet, scene.volume.colour.view, false, nullptr);
+    }
+    if (plan.outlines) uploadOutlineColours(plan.draws.outlineColours);
     return plan;
+}
+
+void Renderer::Impl::uploadOutlineColours(const std::vector<uint32_t>& colours) {
+    const uint64_t stride = outlineStride(limits);
+    const std::vector<std::byte> block = outlineColourBlock(colours, stride);
+    writeBuffer(device, scene.outlineColours, block.data(), block.size(), VESK_BUFFER_USAGE_UNIFORM);
+    while (scene.outlineSets.size() < colours.size()) {
+        const VeskDescriptorSetDesc desc{outlineLayout, heap, 0, nullptr};
+        VeskHandle set = 0;
+        checkVesk(veskAllocateDescriptorSet(device, &desc, &set), "veskAllocateDescriptorSet(device, &desc, &set)");
+        scene.outlineSets.push_back(set);
+    }
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        const VeskDescriptorWrite colour{0, 0, scene.outlineColours.handle, k * stride, {16, 0}};
+        checkVesk(veskUpdateDescriptorSet(device, scene.outlineSets[k], 1, &colour),
+                  "veskUpdateDescriptorSet(device, set, colors, 1)");
+    }
 }
 
 void Renderer::Impl::beginScenePass(const TextureRecord* colour, const TextureRecord* depth, uint32_t width,
@@ -135,31 +173,39 @@ void Renderer::Impl::endScenePass(std::initializer_list<VeskHandle> sampledNext)
     checkVesk(veskCmdEndGraphicsPass(device, cmd, &end), "veskCmdEndGraphicsPass(device, cmd, &end.pass)");
 }
 
-void Renderer::Impl::drawBatches(const ScenePlan& plan, uint32_t pass, bool blended) {
+void Renderer::Impl::drawBatches(const ScenePlan& plan, uint32_t pass) {
     VeskHandle bound = 0;
     for (const DrawBatch& batch : plan.draws.batches) {
         if (batch.key.pass != pass) continue;
         const SceneMesh& mesh = scene.meshes.at(batch.key.mesh);
         if (mesh.count == 0) continue;
         const bool skinned = batch.key.skinned != 0;
-        const ScenePipeline which = pass == passShadow ? (skinned ? pipelineSkinnedShadow : pipelineShadow)
-                                    : blended          ? (skinned ? pipelineSkinnedBlended : pipelineMainBlended)
-                                                       : (skinned ? pipelineSkinned : pipelineMain);
+        const ScenePipeline which = pass == passShadow       ? (skinned ? pipelineSkinnedShadow : pipelineShadow)
+                                    : pass == passBlended    ? (skinned ? pipelineSkinnedBlended : pipelineMainBlended)
+                                    : pass == passSilhouette ? (skinned ? pipelineSkinnedMask : pipelineMask)
+                                                             : (skinned ? pipelineSkinned : pipelineMain);
         if (scene.pipelines[which] != bound) {
             bound = scene.pipelines[which];
             checkVesk(veskCmdGraphicsSetPipeline(device, cmd, bound),
                       "veskCmdGraphicsSetPipeline(device, cmd, pipeline)");
         }
         if (pass != passShadow) bindTexture(batch.key.texture);
-        const VeskVertexBufferBinding buffers[3] = {
-            {mesh.vertices.handle, 0, 48}, {scene.instances.handle, 0, sizeof(Instance)}, {mesh.skin.handle, 0, 24}};
-        checkVesk(veskCmdGraphicsSetVertexBuffers(device, cmd, 0, skinned ? 3 : 2, buffers),
-                  "veskCmdGraphicsSetVertexBuffers(device, cmd, 0, overlay ? 1 : g.skin.handle ? 3 : 2, buffers)");
-        checkVesk(veskCmdGraphicsSetIndexBuffer(device, cmd, {mesh.indices.handle, 0, mesh.count * 4, 2}),
-                  "veskCmdGraphicsSetIndexBuffer(device, cmd, indices)");
-        checkVesk(veskCmdGraphicsDrawIndexed(device, cmd, mesh.count, batch.instanceCount, 0, 0, batch.firstInstance),
-                  "veskCmdGraphicsDrawIndexed(device, cmd, g.count, count, 0, 0, first)");
+        if (pass == passSilhouette)
+            checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 1, scene.outlineSets.at(batch.key.outline)),
+                      "veskCmdGraphicsSetDescriptorSet(device, cmd, 1, outlineSet)");
+        drawMesh(mesh, batch.instanceCount, batch.firstInstance, skinned);
     }
+}
+
+void Renderer::Impl::drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned) {
+    const VeskVertexBufferBinding buffers[3] = {
+        {mesh.vertices.handle, 0, 48}, {scene.instances.handle, 0, sizeof(Instance)}, {mesh.skin.handle, 0, 24}};
+    checkVesk(veskCmdGraphicsSetVertexBuffers(device, cmd, 0, skinned ? 3 : 2, buffers),
+              "veskCmdGraphicsSetVertexBuffers(device, cmd, 0, overlay ? 1 : g.skin.handle ? 3 : 2, buffers)");
+    checkVesk(veskCmdGraphicsSetIndexBuffer(device, cmd, {mesh.indices.handle, 0, mesh.count * 4, 2}),
+              "veskCmdGraphicsSetIndexBuffer(device, cmd, indices)");
+    checkVesk(veskCmdGraphicsDrawIndexed(device, cmd, mesh.count, instanceCount, 0, 0, firstInstance),
+              "veskCmdGraphicsDrawIndexed(device, cmd, g.count, count, 0, 0, first)");
 }
 
 void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
@@ -180,7 +226,7 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     }
 
     beginScenePass(nullptr, &scene.shadowMap, shadowMapSize, shadowMapSize);
-    drawBatches(plan, passShadow, false);
+    drawBatches(plan, passShadow);
     endScenePass({scene.shadowMap.image});
 
     const SceneTargets& t = scene.targets;
@@ -189,9 +235,10 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelineSky]),
               "veskCmdGraphicsSetPipeline(device, cmd, skyPipeline)");
     checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
-    drawBatches(plan, passOpaque, false);
-    drawBatches(plan, passBlended, true);
+    drawBatches(plan, passOpaque);
+    drawBatches(plan, passBlended);
     endScenePass({t.colour.image, t.depth.image});
+    drawOverlayPasses(plan);
 
     // Bloom: bright pass, then the Gaussian across and down, all at quarter size.
     const auto qw = static_cast<uint32_t>(quarterWidth), qh = static_cast<uint32_t>(quarterHeight);
@@ -206,7 +253,26 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     }
 }
 
-void Renderer::Impl::drawPost() {
+// The silhouette of outlined draws and the collider volumes, each into its own image.
+void Renderer::Impl::drawOverlayPasses(const ScenePlan& plan) {
+    const auto w = static_cast<uint32_t>(sceneWidth), h = static_cast<uint32_t>(sceneHeight);
+    if (plan.outlines) {
+        beginScenePass(&scene.silhouette.colour, &scene.silhouette.depth, w, h);
+        drawBatches(plan, passSilhouette);
+        endScenePass({scene.silhouette.colour.image});
+    }
+    if (plan.volumePass) {
+        beginScenePass(&scene.volume.colour, &scene.volume.depth, w, h);
+        if (plan.volumeCount != 0) {
+            checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelineVolume]),
+                      "veskCmdGraphicsSetPipeline(device, cmd, volumePipeline)");
+            drawMesh(scene.meshes.at(scene.unitBox), plan.volumeCount, plan.firstVolume, false);
+        }
+        endScenePass({scene.volume.colour.image});
+    }
+}
+
+void Renderer::Impl::drawPost(const ScenePlan& plan) {
     const float x = static_cast<float>(view[0]), y = static_cast<float>(view[1]);
     const float w = static_cast<float>(view[2]), h = static_cast<float>(view[3]);
     checkVesk(veskCmdGraphicsSetViewport(device, cmd, {x, y, w, h, 0, 1}),
@@ -217,6 +283,19 @@ void Renderer::Impl::drawPost() {
     checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelinePost]),
               "veskCmdGraphicsSetPipeline(device, cmd, postPipeline)");
     checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
+    if (plan.volumePass) {
+        checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 0, scene.volumeSet),
+                  "veskCmdGraphicsSetDescriptorSet(device, cmd, 0, volumeSet)");
+        checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelineVolumeComposite]),
+                  "veskCmdGraphicsSetPipeline(device, cmd, volumeCompositePipeline)");
+        checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
+        bindTexture(-1);
+    }
+    if (plan.outlines) {
+        checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelineOutline]),
+                  "veskCmdGraphicsSetPipeline(device, cmd, outlinePipeline)");
+        checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
+    }
     const auto fullW = static_cast<uint32_t>(swapWidth), fullH = static_cast<uint32_t>(swapHeight);
     checkVesk(veskCmdGraphicsSetViewport(device, cmd, {0, 0, float(fullW), float(fullH), 0, 1}),
               "veskCmdGraphicsSetViewport(device, cmd, {0, 0, float(w), float(h), 0, 1})");

@@ -31,8 +31,17 @@ void Renderer::Impl::createSceneResources() {
 
 void Renderer::Impl::destroySceneTargets() {
     SceneTargets& t = scene.targets;
-    for (TextureRecord* target : {&t.depth, &t.colour, &t.bright, &t.blur, &t.bloom}) destroyTexture(*target);
+    for (TextureRecord* target : {&t.depth, &t.colour, &t.bright, &t.blur, &t.bloom, &scene.silhouette.colour,
+                                  &scene.silhouette.depth, &scene.volume.colour, &scene.volume.depth})
+        destroyTexture(*target);
     scene.targetsExist = false;
+}
+
+void Renderer::Impl::ensureOverlay(OverlayTarget& target) {
+    if (target.colour.image != 0) return;
+    const auto w = static_cast<uint32_t>(sceneWidth), h = static_cast<uint32_t>(sceneHeight);
+    target.colour = createTexture2d(w, h, VESK_FORMAT_RGBA8_UNORM, sceneTargetUsage);
+    target.depth = createTexture2d(w, h, d32Float, VESK_TEXTURE_USAGE_RENDER_TARGET);
 }
 
 void Renderer::Impl::createSceneTargets() {
@@ -55,12 +64,11 @@ void Renderer::Impl::bindAllTextureSets() {
                           scene.effectParameters.handle};
 }
 
-void Renderer::Impl::writeSceneTextureSet(int32_t slot, const int32_t* effectInputs) {
-    const TextureSlot& s = textures[static_cast<std::size_t>(slot)];
+void Renderer::Impl::writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const int32_t* effectInputs) {
     const SceneTargets& t = scene.targets;
     std::array<VeskDescriptorWrite, 23> e{{
         {0, 0, globals.handle, 0, {globalsBytes, 0}},
-        {1, 0, s.tex.view, 0, {0, 0}},
+        {1, 0, view, 0, {0, 0}},
         {2, 0, sampler, 0, {0, 0}},
         {3, 0, scene.shadowMap.view, 0, {0, 0}},
         {4, 0, t.colour.view, 0, {0, 0}},
@@ -72,16 +80,16 @@ void Renderer::Impl::writeSceneTextureSet(int32_t slot, const int32_t* effectInp
         storageWrite(10, scene.lightMasks),
         storageWrite(11, scene.lightMasks),
         storageWrite(12, scene.palettes),
-        {13, 0, s.tex.view, 0, {0, 0}},
+        {13, 0, silhouette && scene.silhouette.colour.view != 0 ? scene.silhouette.colour.view : view, 0, {0, 0}},
         {14, 0, scene.effectParameters.handle, 0, {static_cast<uint32_t>(scene.effectParameters.capacity), 0}},
     }};
     for (uint32_t i = 0; i < 8; ++i) {
         const bool sceneColour = effectInputs == nullptr || effectInputs[i] < 0;
-        const VeskHandle view =
+        const VeskHandle input =
             sceneColour ? t.colour.view : textures.at(static_cast<std::size_t>(effectInputs[i]) + 1).tex.view;
-        e[15 + i] = {15 + i, 0, view, 0, {0, 0}};
+        e[15 + i] = {15 + i, 0, input, 0, {0, 0}};
     }
-    checkVesk(veskUpdateDescriptorSet(device, s.set, static_cast<uint32_t>(e.size()), e.data()),
+    checkVesk(veskUpdateDescriptorSet(device, set, static_cast<uint32_t>(e.size()), e.data()),
               "veskUpdateDescriptorSet(device, s.set, sceneBindings, e)");
 }
 

@@ -68,10 +68,21 @@ struct SceneMesh {
     bool uploadPending = false;
 };
 
-// What one scene frame draws, prepared before its commands are recorded.
+// An image drawn over the frame, with the depth it is drawn against; made on first use.
+struct OverlayTarget {
+    TextureRecord colour;
+    TextureRecord depth;
+};
+
+// What one scene frame draws, prepared before its commands are recorded. The collider volumes'
+// instances follow the draws' in the instance buffer.
 struct ScenePlan {
     PreparedDraws draws;
     DispatchSize dispatch;
+    uint32_t firstVolume = 0;
+    uint32_t volumeCount = 0;
+    bool volumePass = false;
+    bool outlines = false;
 };
 
 struct SceneResources {
@@ -85,6 +96,15 @@ struct SceneResources {
     TextureRecord shadowMap;
     SceneTargets targets;
     bool targetsExist = false;
+    OverlayTarget silhouette;
+    OverlayTarget volume;
+    // A set of the scene layout whose draw texture is the volume image, for its composite.
+    VeskHandle volumeSet = 0;
+    // Set 1 of each outline colour of the silhouette pass, and the colours they name.
+    std::vector<VeskHandle> outlineSets;
+    GpuBuffer outlineColours;
+    // Mesh number of the unit box collider volumes are drawn with; 0 until the first volume.
+    uint32_t unitBox = 0;
     // Buffer handles the texture sets were last written with; a grown buffer rewrites them.
     std::array<VeskHandle, 4> boundBuffers{};
     std::vector<SceneMesh> meshes;

@@ -122,7 +122,7 @@ void Renderer::Impl::bindTextureSet(int32_t slot) {
         checkVesk(veskAllocateDescriptorSet(device, &desc, &s.set), "veskAllocateDescriptorSet(device, &desc, &s.set)");
     }
     if (sceneMode()) {
-        writeSceneTextureSet(slot, nullptr);
+        writeSceneSet(s.set, s.tex.view, slot == 0, nullptr);
         return;
     }
     const VeskDescriptorWrite uiBindings[3] = {

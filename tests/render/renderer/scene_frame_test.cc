@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +143,51 @@ TEST_P(SceneFrameOnLavapipe, TheSmallSceneMatchesTheCommittedPictureWithTheUiOnT
     EXPECT_LT(static_cast<double>(differing), 0.001 * width * height);
     // A second frame draws the same picture.
     EXPECT_EQ(draw(renderer, scene, root / "again.png", &ui).rgba, picture.rgba);
+}
+
+TEST_P(SceneFrameOnLavapipe, OutlinesRingTheirDrawAndVolumesTintTheFrame) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    const Image plain = draw(renderer, scene, root / "plain.png");
+    SmallScene marked = scene;
+    marked.draws[1].flags |= drawOutlined;
+    marked.draws[1].outlineColour = 0xff00ffff;  // yellow
+    ColliderVolume volume;
+    volume.shape.size = {0.5f, 0.5f, 0.5f};
+    volume.centre = {-2.5f, 0.5f, -1.5f};
+    volume.colour = {0, 1, 0, 1};
+    marked.settings.volumes = {volume};
+    marked.settings.volumeOpacity = 1;
+    const Image picture = draw(renderer, marked, root / "marked.png");
+
+    // Yellow appears only in a ring around the box's picture, never inside it.
+    int left = width, right = 0, top = height, bottom = 0;
+    for (const float x : {-0.5f, 0.5f})
+        for (const float y : {0.0f, 1.0f})
+            for (const float z : {-0.5f, 0.5f}) {
+                const auto [px, py] = pixelOf(scene, {x, y, z});
+                left = std::min(left, px), right = std::max(right, px), top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+    int yellow = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = pixel(picture, {x, y});
+            if (p[0] < 230 || p[1] < 230 || p[2] > 40) continue;
+            ++yellow;
+            EXPECT_TRUE(x >= left - 4 && x <= right + 4 && y >= top - 4 && y <= bottom + 4) << x << "," << y;
+        }
+    EXPECT_GT(yellow, 40);
+    const auto face = pixelOf(scene, {0, 0.5f, 0.5f});
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel(picture, face)[c], pixel(plain, face)[c]);
+
+    // The volume tints the grid around its centre green.
+    const auto inside = pixelOf(scene, volume.centre);
+    EXPECT_LT(pixel(picture, inside)[0] + 20, pixel(plain, inside)[0]);
+    EXPECT_GE(pixel(picture, inside)[1], pixel(plain, inside)[1]);
+    // Away from both, the frame is unchanged.
+    const auto away = pixelOf(scene, {3.5f, 0, -2.5f});
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel(picture, away)[c], pixel(plain, away)[c]);
 }
 
 TEST_P(SceneFrameOnLavapipe, SceneInputsAreChecked) {
