@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ struct PipelineSpec {
 };
 
 struct Globals;
+struct JointWeights;
 struct Mesh;
 struct SceneFrame;
 
@@ -123,7 +125,7 @@ struct Renderer::Impl {
     void writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const int32_t* effectInputs);
     void ensureOverlay(OverlayTarget& target);
     void uploadOutlineColours(const std::vector<uint32_t>& colours);
-    uint32_t registerMesh(const Mesh& mesh);
+    uint32_t registerMesh(const Mesh& mesh, std::span<const JointWeights> skin);
     void makeMeshesResident();
     ScenePlan prepareScene(const SceneFrame& frame, Globals& g);
     void recordScenePasses(const ScenePlan& plan);

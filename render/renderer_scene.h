@@ -21,9 +21,19 @@ struct SceneFrame {
     SceneSettings settings;
 };
 
+// One vertex's skin: four joints of the draw's palette and their weights, which sum to 1.
+struct JointWeights {
+    uint16_t joints[4] = {};
+    float weights[4] = {};
+};
+static_assert(sizeof(JointWeights) == 24);
+
 // The mesh number draw items name; its buffers move to device memory before the next scene
-// frame. Throws std::invalid_argument "Mesh must contain valid indexed triangles".
-uint32_t registerSceneMesh(Renderer& renderer, const Mesh& mesh);
+// frame. A skinned mesh has one JointWeights per vertex and is drawn with a palette of at least
+// its largest joint + 1 joints. Throws std::invalid_argument "Skin vertex count mismatch",
+// "Invalid skin weight" (negative or not a number), "Unnormalized skin weights" (a sum further
+// than 0.0001 from 1) and "Mesh must contain valid indexed triangles".
+uint32_t registerSceneMesh(Renderer& renderer, const Mesh& mesh, std::span<const JointWeights> skin = {});
 
 // Draws the scene at width x height (the scene targets follow that size), the UI mesh (may be
 // null) on top with texture index, presents it, and writes a screenshot when the path is not

@@ -51,7 +51,7 @@ ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     const SceneSettings& settings = frame.settings;
     // Collider volumes are unit boxes, a mesh of the renderer's own.
     if (scene.unitBox == 0 && (!settings.volumes.empty() || (settings.flags & sceneShowVolumes) != 0))
-        scene.unitBox = registerMesh(unitBoxMesh());
+        scene.unitBox = registerMesh(unitBoxMesh(), {});
     makeMeshesResident();
     const auto width = static_cast<uint32_t>(sceneWidth), height = static_cast<uint32_t>(sceneHeight);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);

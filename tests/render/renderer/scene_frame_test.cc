@@ -190,6 +190,76 @@ TEST_P(SceneFrameOnLavapipe, OutlinesRingTheirDrawAndVolumesTintTheFrame) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel(picture, away)[c], pixel(plain, away)[c]);
 }
 
+// A joint that moves by (dx, 0, 0) and turns nothing.
+Joint shifted(float dx) {
+    Joint j;
+    j.position[0] = {1, 0, 0, dx};
+    j.position[1] = {0, 1, 0, 0};
+    j.position[2] = {0, 0, 1, 0};
+    j.normal[0] = {1, 0, 0, 0};
+    j.normal[1] = {0, 1, 0, 0};
+    j.normal[2] = {0, 0, 1, 0};
+    return j;
+}
+
+TEST_P(SceneFrameOnLavapipe, SkinnedDrawsArePosedByTheirPalette) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    const Mesh box = unitBoxMesh();
+    // Every vertex follows joint 1 fully.
+    const std::vector<JointWeights> skin(box.vertices.size(), JointWeights{{0, 1, 0, 0}, {0, 1, 0, 0}});
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, box, skin));
+    const std::vector<Joint> palette = {shifted(0), shifted(1.5f)};
+    scene.draws[1].palette = palette;
+    const Image picture = draw(renderer, scene, root / "skinned.png");
+    const auto moved = pixelOf(scene, {1.5f, 0.5f, 0.5f});
+    const auto restingPlace = pixelOf(scene, {0, 0.5f, 0.5f});
+    EXPECT_GT(pixel(picture, moved)[0], pixel(picture, moved)[1] + 30);
+    EXPECT_LT(pixel(picture, restingPlace)[0], pixel(picture, restingPlace)[1] + 30);
+    // Its shadow moves with it, off the grid at its resting place.
+    EXPECT_LT(luminance(picture, pixelOf(scene, {2.4f, 0, -0.2f})) + 25,
+              luminance(picture, pixelOf(scene, {-0.2f, 0, -0.2f})));
+
+    // A palette shorter than the skin reaches is refused, and so is one on a rigid mesh.
+    const std::vector<Joint> one = {shifted(0)};
+    SmallScene shortPalette = scene;
+    shortPalette.draws[1].palette = one;
+    SmallScene rigidWithPalette = scene;
+    rigidWithPalette.draws[0].palette = palette;
+    for (const SmallScene* bad : {&shortPalette, &rigidWithPalette})
+        EXPECT_EQ(testing::failureOfKind<std::invalid_argument>(
+                      [&] { drawSceneFrame(renderer, 8, 8, bad->frame(), nullptr, -1, {}); }),
+                  "Mesh and skin palette are incompatible");
+}
+
+TEST_P(SceneFrameOnLavapipe, SkinsAreCheckedAgainstTheirMesh) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    const Mesh quad = gridMesh(2, 2);
+    const JointWeights whole{{0, 0, 0, 0}, {1, 0, 0, 0}};
+    struct Case {
+        std::vector<JointWeights> skin;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{whole, whole, whole}, "Skin vertex count mismatch"},
+        {{whole, whole, whole, whole, whole}, "Skin vertex count mismatch"},
+        {{whole, whole, whole, {{0, 1, 0, 0}, {1.5f, -0.5f, 0, 0}}}, "Invalid skin weight"},
+        {{whole, whole, whole, {{0, 1, 0, 0}, {NAN, 1, 0, 0}}}, "Invalid skin weight"},
+        {{whole, whole, whole, {{0, 1, 0, 0}, {0.5f, 0.4998f, 0, 0}}}, "Unnormalized skin weights"},
+        {{whole, whole, whole, {{0, 1, 0, 0}, {0.5f, 0.5002f, 0, 0}}}, "Unnormalized skin weights"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(testing::failureOfKind<std::invalid_argument>([&] { registerSceneMesh(renderer, quad, c.skin); }),
+                  c.message);
+    Mesh noTriangles = quad;
+    noTriangles.indices.pop_back();
+    EXPECT_EQ(testing::failureOfKind<std::invalid_argument>(
+                  [&] { registerSceneMesh(renderer, noTriangles, std::vector<JointWeights>(4, whole)); }),
+              "Mesh must contain valid indexed triangles");
+    // Within 0.0001 of 1 is normalised.
+    const std::vector<JointWeights> near(4, JointWeights{{0, 3, 0, 0}, {0.5f, 0.50009f, 0, 0}});
+    EXPECT_NO_THROW(registerSceneMesh(renderer, quad, near));
+}
+
 TEST_P(SceneFrameOnLavapipe, SceneInputsAreChecked) {
     Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
     Mesh pastTheEnd = gridMesh(2, 2);
