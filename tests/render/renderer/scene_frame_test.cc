@@ -70,6 +70,9 @@ std::pair<int, int> pixelOf(const SmallScene& scene, Vec3 p) {
 }
 
 const unsigned char* pixel(const Image& image, std::pair<int, int> at) {
+    if (at.first < 0 || at.first >= image.width || at.second < 0 || at.second >= image.height)
+        throw std::out_of_range("Point outside the picture: " + std::to_string(at.first) + "," +
+                                std::to_string(at.second));
     return image.rgba.data() + (static_cast<std::size_t>(at.second) * image.width + at.first) * 4;
 }
 
@@ -115,7 +118,7 @@ TEST_P(SceneFrameOnLavapipe, TheSmallSceneShowsSkyShadowLitSidesAndTheLight) {
     const Image unlitPicture = draw(renderer, dark, root / "dark.png");
     const auto underLight = pixelOf(scene, {-1.6f, 0, 1.6f});
     EXPECT_GT(pixel(picture, underLight)[2], pixel(unlitPicture, underLight)[2] + 20);
-    const auto farAway = pixelOf(scene, {3.5f, 0, -2.5f});
+    const auto farAway = pixelOf(scene, {1.5f, 0, -3.5f});
     EXPECT_NEAR(pixel(picture, farAway)[2], pixel(unlitPicture, farAway)[2], 2);
 }
 
@@ -186,8 +189,29 @@ TEST_P(SceneFrameOnLavapipe, OutlinesRingTheirDrawAndVolumesTintTheFrame) {
     EXPECT_LT(pixel(picture, inside)[0] + 20, pixel(plain, inside)[0]);
     EXPECT_GE(pixel(picture, inside)[1], pixel(plain, inside)[1]);
     // Away from both, the frame is unchanged.
-    const auto away = pixelOf(scene, {3.5f, 0, -2.5f});
+    const auto away = pixelOf(scene, {1.5f, 0, -3.5f});
     for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel(picture, away)[c], pixel(plain, away)[c]);
+}
+
+TEST_P(SceneFrameOnLavapipe, EveryLightOfAManyWordGridLightsTheGridUnderIt) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    scene.draws.pop_back();
+    scene.settings.sunIntensity = 0.2f;
+    scene.lights.clear();
+    const Image dark = draw(renderer, scene, root / "dark.png");
+    // 40 small lights over the grid fill two words of each cell; each reaches only its own spot.
+    for (int i = 0; i < 40; ++i)
+        scene.lights.push_back(
+            {{-3.0f + (i % 8) * 0.85f, 0.15f, -2.5f + (i / 8) * 0.9f}, 0.45f, {0.2f, 0.4f, 1}, 3, {0, 0, -1}, -1, -1});
+    const Image lit = draw(renderer, scene, root / "lit.png");
+    for (const Light& light : scene.lights) {
+        const auto under = pixelOf(scene, {light.position.x, 0, light.position.z});
+        EXPECT_GT(pixel(lit, under)[2], pixel(dark, under)[2] + 10) << light.position.x << "," << light.position.z;
+    }
+    // Between the lights the grid stays as it was.
+    const auto between = pixelOf(scene, {-2.575f, 0, -2.05f});
+    EXPECT_NEAR(pixel(lit, between)[2], pixel(dark, between)[2], 2);
 }
 
 // A joint that moves by (dx, 0, 0) and turns nothing.
