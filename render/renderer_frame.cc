@@ -119,6 +119,7 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
     if (!screenshot.empty()) copyToReadback(layout);
     submit(swap != 0, !screenshot.empty());
     if (!screenshot.empty()) saveScreenshot(screenshot, layout);
+    if (plan && !plan->sceneScreenshot.empty()) saveSceneScreenshot(*plan);
 }
 
 void Renderer::Impl::uploadMesh(UiGeometry& geometry, const UiMesh& mesh) {

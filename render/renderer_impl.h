@@ -135,6 +135,7 @@ struct Renderer::Impl {
     void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
     void drawOverlayPasses(const ScenePlan& plan);
     void drawPost(const ScenePlan& plan);
+    void saveSceneScreenshot(const ScenePlan& plan);
     void bindAllTextureSets();
 
     TextureRecord createTexture2d(uint32_t width, uint32_t height, uint32_t format, uint32_t usage);

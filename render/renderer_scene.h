@@ -19,6 +19,9 @@ struct SceneFrame {
     std::span<const Light> lights;
     std::span<const DrawItem> draws;
     SceneSettings settings;
+    // When not empty, the scene alone (post-processed, without volumes, outlines and UI) is also
+    // written there as PNG after the frame.
+    std::filesystem::path sceneScreenshot;
 };
 
 // One vertex's skin: four joints of the draw's palette and their weights, which sum to 1.

@@ -60,7 +60,8 @@ ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     std::vector<MeshBounds> bounds;
     bounds.reserve(scene.meshes.size());
     for (const SceneMesh& m : scene.meshes) bounds.push_back({m.centre, m.halfExtent, m.jointCount, m.jointCount > 0});
-    ScenePlan plan{prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, limits), {}};
+    ScenePlan plan;
+    plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, limits);
     plan.dispatch = lightGridDispatch(lights.grid, limits);
     const std::vector<Instance> volumes = volumeInstances(settings.volumes, matrices.vp);
     plan.volumePass = volumePassOn(volumes.size(), settings);
@@ -68,6 +69,7 @@ ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     plan.volumeCount = static_cast<uint32_t>(volumes.size());
     plan.draws.instances.insert(plan.draws.instances.end(), volumes.begin(), volumes.end());
     plan.outlines = !plan.draws.outlineColours.empty();
+    plan.sceneScreenshot = frame.sceneScreenshot;
 
     put(g.vp, matrices.vp);
     put(g.sunVP, matrices.sunVP);
@@ -301,6 +303,21 @@ void Renderer::Impl::drawPost(const ScenePlan& plan) {
               "veskCmdGraphicsSetViewport(device, cmd, {0, 0, float(w), float(h), 0, 1})");
     checkVesk(veskCmdGraphicsSetScissor(device, cmd, 0, 0, fullW, fullH),
               "veskCmdGraphicsSetScissor(device, cmd, 0, 0, w, h)");
+}
+
+void Renderer::Impl::saveSceneScreenshot(const ScenePlan& plan) {
+    if (finalImage.image == 0)
+        finalImage = createTexture2d(static_cast<uint32_t>(swapWidth), static_cast<uint32_t>(swapHeight), swapFormat,
+                                     VESK_TEXTURE_USAGE_RENDER_TARGET | VESK_TEXTURE_USAGE_COPY_SOURCE);
+    ScenePlan sceneOnly;
+    sceneOnly.dispatch = plan.dispatch;
+    beginCommands();
+    checkVesk(veskCmdSetDescriptorHeap(device, cmd, heap), "veskCmdSetDescriptorHeap(device, cmd, heap)");
+    finalPass(finalImage.image, finalImage.view, false, false, -1, &sceneOnly);
+    VeskBufferTextureLayout layout{};
+    copyToReadback(layout);
+    submit(false, true);
+    saveScreenshot(plan.sceneScreenshot, layout);
 }
 
 }  // namespace korvel

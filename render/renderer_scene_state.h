@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "render/gpu_buffer.h"
@@ -83,6 +84,8 @@ struct ScenePlan {
     uint32_t volumeCount = 0;
     bool volumePass = false;
     bool outlines = false;
+    // Where the scene alone is written after the frame; empty for nowhere.
+    std::filesystem::path sceneScreenshot;
 };
 
 struct SceneResources {

@@ -58,7 +58,7 @@ struct SmallScene {
         lights.push_back({{-1.6f, 0.4f, 1.6f}, 2.5f, {0.3f, 0.6f, 1}, 6, {0, 0, -1}, -1, -1});
     }
 
-    SceneFrame frame() const { return {camera, lights, draws, settings}; }
+    SceneFrame frame() const { return {camera, lights, draws, settings, {}}; }
 };
 
 // Where a world point lands in the picture.
@@ -183,6 +183,18 @@ TEST_P(SceneFrameOnLavapipe, OutlinesRingTheirDrawAndVolumesTintTheFrame) {
     EXPECT_GT(yellow, 40);
     const auto face = pixelOf(scene, {0, 0.5f, 0.5f});
     for (int c = 0; c < 3; ++c) EXPECT_EQ(pixel(picture, face)[c], pixel(plain, face)[c]);
+
+    // The scene alone, without outline, volumes and UI, goes to the second screenshot.
+    SceneFrame withSceneShot = marked.frame();
+    withSceneShot.sceneScreenshot = root / "scene-only.png";
+    UiMesh ui;
+    ui.quad(4, 4, 20, 10, {1, 1, 1, 1}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    drawSceneFrame(renderer, width, height, withSceneShot, &ui, -1, root / "whole.png");
+    EXPECT_EQ(loadImage(root / "scene-only.png").rgba, plain.rgba);
+    const Image whole = loadImage(root / "whole.png");
+    EXPECT_EQ(std::vector<unsigned char>(pixel(whole, {10, 8}), pixel(whole, {10, 8}) + 4),
+              (std::vector<unsigned char>{255, 255, 255, 255}));
+    EXPECT_EQ(whole.rgba[(static_cast<std::size_t>(face.second) * width + face.first) * 4], pixel(picture, face)[0]);
 
     // The volume tints the grid around its centre green.
     const auto inside = pixelOf(scene, volume.centre);
