@@ -1,29 +1,19 @@
 // The renderer on lavapipe: an atlas update of one new glyph beside a whole-atlas copy, and the
 // calling thread's CPU time of an off-screen 1160 x 738 frame, in interleaved rounds.
-#include <glob.h>
-#include <stdlib.h>
-#include <time.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "bench/clocks.h"
+#include "bench/lavapipe_driver.h"
 #include "bench/spread.h"
 #include "render/renderer.h"
 #include "render/text/ui_mesh.h"
 
 namespace {
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double wallMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using korvel::bench::threadCpuMs;
+using korvel::bench::wallMs;
 
 void report(const char* what, const std::vector<double>& values) {
     const korvel::bench::Spread s = korvel::bench::spreadOf(values);
@@ -33,13 +23,10 @@ void report(const char* what, const std::vector<double>& values) {
 }  // namespace
 
 int main() {
-    glob_t found{};
-    if (::glob("/usr/share/vulkan/icd.d/lvp_icd*.json", 0, nullptr, &found) != 0 || found.gl_pathc == 0) {
+    if (!korvel::bench::useLavapipe()) {
         std::fprintf(stderr, "lavapipe is not installed\n");
         return 1;
     }
-    ::setenv("VK_ICD_FILENAMES", found.gl_pathv[0], 1);
-    ::globfree(&found);
     korvel::Renderer renderer(nullptr, std::filesystem::path(KORVEL_PROGRAMS_DIR) / "hub-assets", false, 1);
     constexpr int atlasSide = 1024;
     korvel::Image atlas{atlasSide, atlasSide, std::vector<unsigned char>(atlasSide * atlasSide * 4, 0)};

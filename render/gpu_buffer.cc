@@ -38,11 +38,16 @@ void ensureBuffer(VeskDevice* device, GpuBuffer& buffer, uint64_t needed, uint32
 }
 
 void writeBuffer(VeskDevice* device, GpuBuffer& buffer, const void* bytes, uint64_t length, uint32_t usage) {
+    fillBuffer(device, buffer, length, usage, [&](void* mapped) { std::memcpy(mapped, bytes, length); });
+}
+
+void fillBuffer(VeskDevice* device, GpuBuffer& buffer, uint64_t length, uint32_t usage,
+                const std::function<void(void* mapped)>& fill) {
     if (length == 0) return;
     ensureBuffer(device, buffer, length, usage, false, UINT64_MAX);
     void* mapped = nullptr;
     checkVesk(veskMapBuffer(device, buffer.handle, &mapped), "veskMapBuffer(device, b.handle, &mapped)");
-    std::memcpy(mapped, bytes, length);
+    fill(mapped);
     buffer.written = length;
     checkVesk(veskUnmapBuffer(device, buffer.handle), "veskUnmapBuffer(device, b.handle)");
 }

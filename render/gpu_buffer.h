@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "render/vesk/vesk.h"
 
@@ -25,5 +26,9 @@ void ensureBuffer(VeskDevice* device, GpuBuffer& buffer, uint64_t needed, uint32
 
 // Grows a host-visible buffer as needed and copies the bytes to its start; nothing for length 0.
 void writeBuffer(VeskDevice* device, GpuBuffer& buffer, const void* bytes, uint64_t length, uint32_t usage);
+
+// writeBuffer with fill writing the length bytes at the mapped start, for a copy that does more.
+void fillBuffer(VeskDevice* device, GpuBuffer& buffer, uint64_t length, uint32_t usage,
+                const std::function<void(void* mapped)>& fill);
 
 }  // namespace korvel

@@ -56,10 +56,7 @@ void Renderer::Impl::init(const NativeWindow* window, bool validate) {
     checkVesk(veskGetDeviceInfo(device, &di), "veskGetDeviceInfo(device, &di)");
     deviceName.assign(di.name, std::find(di.name, di.name + sizeof di.name, '\0'));
     maxStorageRange = di.maxStorageBufferRange;
-    limits.maxImageDimension2D = di.maxImageDimension2D;
-    limits.maxStorageBufferRange = di.maxStorageBufferRange;
-    limits.minUniformBufferOffsetAlignment = di.minUniformBufferOffsetAlignment;
-    std::copy(di.maxComputeWorkGroupCount, di.maxComputeWorkGroupCount + 3, limits.maxComputeWorkGroupCount);
+    limits = di;
     std::fprintf(stderr, "Vesk / Vulkan / %s\n", deviceName.c_str());
     checkVesk(veskGetDeviceQueue(device, VESK_DEVICE_ENGINE_TYPE_MAIN, 0, &queue),
               "veskGetDeviceQueue(device, VESK_DEVICE_ENGINE_TYPE_MAIN, 0, &queue)");

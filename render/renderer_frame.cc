@@ -2,9 +2,9 @@
 // acquired image and, for screenshots or without a window, onto the off-screen image.
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 
+#include "render/mesh_bounds.h"
 #include "render/renderer_globals.h"
 #include "render/renderer_impl.h"
 #include "render/screenshot.h"
@@ -87,7 +87,7 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
     g.resolution[1] = static_cast<float>(sceneHeight);
     g.resolution[2] = 1.0f / static_cast<float>(quarterWidth);
     g.resolution[3] = 1.0f / static_cast<float>(quarterHeight);
-    std::optional<ScenePlan> plan;
+    ScenePlanPointer plan;
     if (sceneFrame != nullptr) plan = prepareScene(*sceneFrame, g);
     writeBuffer(device, globals, &g, sizeof g, VESK_BUFFER_USAGE_UNIFORM);
     const bool hasUi = mesh != nullptr && !mesh->indices.empty();
@@ -112,37 +112,27 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
     beginCommands();
     checkVesk(veskCmdSetDescriptorHeap(device, cmd, heap), "veskCmdSetDescriptorHeap(device, cmd, heap)");
     if (plan) recordScenePasses(*plan);
-    const ScenePlan* scenePlan = plan ? &*plan : nullptr;
-    if (swap != 0) finalPass(acquired, acquiredView, true, hasUi, textureIndex, scenePlan);
-    if (offscreen) finalPass(finalImage.image, finalImage.view, false, hasUi, textureIndex, scenePlan);
+    if (swap != 0) finalPass(acquired, acquiredView, true, hasUi, textureIndex, plan.get());
+    if (offscreen) finalPass(finalImage.image, finalImage.view, false, hasUi, textureIndex, plan.get());
     VeskBufferTextureLayout layout{};
     if (!screenshot.empty()) copyToReadback(layout);
     submit(swap != 0, !screenshot.empty());
     if (!screenshot.empty()) saveScreenshot(screenshot, layout);
-    if (plan && !plan->sceneScreenshot.empty()) saveSceneScreenshot(*plan);
+    if (plan) saveSceneScreenshot(*plan);
 }
 
 void Renderer::Impl::uploadMesh(UiGeometry& geometry, const UiMesh& mesh) {
     const std::size_t vertexCount = mesh.vertices.size();
     const bool triangles = !mesh.indices.empty() && mesh.indices.size() % 3 == 0 && vertexCount != 0 &&
-                           *std::max_element(mesh.indices.begin(), mesh.indices.end()) < vertexCount;
+                           largestIndex(mesh.indices) < vertexCount;
     if (!triangles) throw std::invalid_argument("Mesh must contain valid indexed triangles");
-    float low[3] = {mesh.vertices[0].x, mesh.vertices[0].y, mesh.vertices[0].clipX0};
-    float high[3] = {low[0], low[1], low[2]};
-    for (const UiVertex& v : mesh.vertices) {
-        const float p[3] = {v.x, v.y, v.clipX0};
-        for (int i = 0; i < 3; ++i) {
-            low[i] = std::min(low[i], p[i]);
-            high[i] = std::max(high[i], p[i]);
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        geometry.centre[i] = (low[i] + high[i]) * 0.5f;
-        geometry.halfExtent[i] = (high[i] - low[i]) * 0.5f;
-    }
     geometry.count = static_cast<uint32_t>(mesh.indices.size());
-    writeBuffer(device, geometry.vertices, mesh.vertices.data(), vertexCount * sizeof(UiVertex),
-                VESK_BUFFER_USAGE_VERTEX);
+    // The box is found during the copy, as a second pass over a large mesh costs as much as the copy.
+    fillBuffer(device, geometry.vertices, vertexCount * sizeof(UiVertex), VESK_BUFFER_USAGE_VERTEX, [&](void* mapped) {
+        const MeshBounds bounds = copyWithBounds(mesh.vertices, mapped);
+        std::copy(std::begin(bounds.centre), std::end(bounds.centre), geometry.centre);
+        std::copy(std::begin(bounds.halfExtent), std::end(bounds.halfExtent), geometry.halfExtent);
+    });
     writeBuffer(device, geometry.indices, mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t),
                 VESK_BUFFER_USAGE_INDEX);
 }

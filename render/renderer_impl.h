@@ -12,7 +12,6 @@
 #include "render/gpu_buffer.h"
 #include "render/renderer.h"
 #include "render/renderer_scene_state.h"
-#include "render/scene_records.h"
 #include "render/vesk/vesk.h"
 
 namespace korvel {
@@ -83,7 +82,8 @@ struct Renderer::Impl {
     std::filesystem::path assetDir;
     std::string deviceName;
     uint64_t maxStorageRange = 0;
-    SceneLimits limits;
+    // The device information, for its limits block.
+    VeskDeviceInfo limits{};
     int32_t swapWidth = 0;
     int32_t swapHeight = 0;
     int32_t sceneWidth = 1;
@@ -127,7 +127,7 @@ struct Renderer::Impl {
     void uploadOutlineColours(const std::vector<uint32_t>& colours);
     uint32_t registerMesh(const Mesh& mesh, std::span<const JointWeights> skin);
     void makeMeshesResident();
-    ScenePlan prepareScene(const SceneFrame& frame, Globals& g);
+    ScenePlanPointer prepareScene(const SceneFrame& frame, Globals& g);
     void recordScenePasses(const ScenePlan& plan);
     void beginScenePass(const TextureRecord* colour, const TextureRecord* depth, uint32_t width, uint32_t height);
     void endScenePass(std::initializer_list<VeskHandle> sampledNext);
@@ -135,6 +135,7 @@ struct Renderer::Impl {
     void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
     void drawOverlayPasses(const ScenePlan& plan);
     void drawPost(const ScenePlan& plan);
+    // The scene alone into the plan's second screenshot, when it names one.
     void saveSceneScreenshot(const ScenePlan& plan);
     void bindAllTextureSets();
 

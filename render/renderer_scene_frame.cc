@@ -1,6 +1,7 @@
 // One full-scene frame: meshes made resident, the camera, lights and draws prepared into the
 // constant block and buffers, then the light grid, shadow, scene and bloom passes recorded
 // ahead of the final pass, which draws post-processing under the UI.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "render/renderer_access.h"
 #include "render/renderer_globals.h"
 #include "render/renderer_scene.h"
+#include "render/renderer_scene_plan.h"
 #include "render/scene_camera.h"
 #include "render/scene_draws.h"
 #include "render/scene_lights.h"
@@ -46,7 +48,18 @@ void drawSceneFrame(Renderer& renderer, int32_t width, int32_t height, const Sce
     impl.render(ui, textureIndex, screenshot, &frame);
 }
 
-ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
+void ScenePlanDeleter::operator()(ScenePlan* plan) const { delete plan; }
+
+SceneLimits sceneLimits(const VeskDeviceInfo& info) {
+    SceneLimits l;
+    l.maxImageDimension2D = info.maxImageDimension2D;
+    l.maxStorageBufferRange = info.maxStorageBufferRange;
+    l.minUniformBufferOffsetAlignment = info.minUniformBufferOffsetAlignment;
+    std::copy(info.maxComputeWorkGroupCount, info.maxComputeWorkGroupCount + 3, l.maxComputeWorkGroupCount);
+    return l;
+}
+
+ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     const Camera& camera = frame.camera;
     const SceneSettings& settings = frame.settings;
     // Collider volumes are unit boxes, a mesh of the renderer's own.
@@ -60,9 +73,11 @@ ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     std::vector<MeshBounds> bounds;
     bounds.reserve(scene.meshes.size());
     for (const SceneMesh& m : scene.meshes) bounds.push_back({m.centre, m.halfExtent, m.jointCount, m.jointCount > 0});
-    ScenePlan plan;
-    plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, limits);
-    plan.dispatch = lightGridDispatch(lights.grid, limits);
+    const SceneLimits deviceLimits = sceneLimits(limits);
+    ScenePlanPointer planned(new ScenePlan);
+    ScenePlan& plan = *planned;
+    plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, deviceLimits);
+    plan.dispatch = lightGridDispatch(lights.grid, deviceLimits);
     const std::vector<Instance> volumes = volumeInstances(settings.volumes, matrices.vp);
     plan.volumePass = volumePassOn(volumes.size(), settings);
     plan.firstVolume = static_cast<uint32_t>(plan.draws.instances.size());
@@ -122,11 +137,11 @@ ScenePlan Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
         writeSceneSet(scene.volumeSet, scene.volume.colour.view, false, nullptr);
     }
     if (plan.outlines) uploadOutlineColours(plan.draws.outlineColours);
-    return plan;
+    return planned;
 }
 
 void Renderer::Impl::uploadOutlineColours(const std::vector<uint32_t>& colours) {
-    const uint64_t stride = outlineStride(limits);
+    const uint64_t stride = outlineStride(sceneLimits(limits));
     const std::vector<std::byte> block = outlineColourBlock(colours, stride);
     writeBuffer(device, scene.outlineColours, block.data(), block.size(), VESK_BUFFER_USAGE_UNIFORM);
     while (scene.outlineSets.size() < colours.size()) {
@@ -306,6 +321,7 @@ void Renderer::Impl::drawPost(const ScenePlan& plan) {
 }
 
 void Renderer::Impl::saveSceneScreenshot(const ScenePlan& plan) {
+    if (plan.sceneScreenshot.empty()) return;
     if (finalImage.image == 0)
         finalImage = createTexture2d(static_cast<uint32_t>(swapWidth), static_cast<uint32_t>(swapHeight), swapFormat,
                                      VESK_TEXTURE_USAGE_RENDER_TARGET | VESK_TEXTURE_USAGE_COPY_SOURCE);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "render/renderer_impl.h"
+#include "render/scene_records.h"
 #include "render/vesk_check.h"
 
 namespace korvel {

@@ -3,11 +3,11 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "render/gpu_buffer.h"
-#include "render/scene_records.h"
+#include "render/renderer_math.h"
 #include "render/vesk/vesk.h"
 
 namespace korvel {
@@ -75,18 +75,12 @@ struct OverlayTarget {
     TextureRecord depth;
 };
 
-// What one scene frame draws, prepared before its commands are recorded. The collider volumes'
-// instances follow the draws' in the instance buffer.
-struct ScenePlan {
-    PreparedDraws draws;
-    DispatchSize dispatch;
-    uint32_t firstVolume = 0;
-    uint32_t volumeCount = 0;
-    bool volumePass = false;
-    bool outlines = false;
-    // Where the scene alone is written after the frame; empty for nowhere.
-    std::filesystem::path sceneScreenshot;
+// What one scene frame draws (render/renderer_scene_plan.h), made and freed by the scene code.
+struct ScenePlan;
+struct ScenePlanDeleter {
+    void operator()(ScenePlan* plan) const;
 };
+using ScenePlanPointer = std::unique_ptr<ScenePlan, ScenePlanDeleter>;
 
 struct SceneResources {
     std::array<VeskHandle, scenePipelineCount> pipelines{};

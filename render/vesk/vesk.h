@@ -257,6 +257,15 @@ struct VeskBarrierDesc {
     const VeskBarrierGroup* groups;
 };
 
+// The buffers and textures a shader-write barrier inside a compute or ray-tracing pass hands from
+// one dispatch to the next.
+struct VeskPassBarrierDesc {
+    uint32_t bufferCount;
+    const VeskHandle* buffers;
+    uint32_t textureCount;
+    const VeskHandle* textures;
+};
+
 struct VeskSubmitDesc {
     uint32_t waitSemaphoreCount;
     const VeskHandle* waitSemaphores;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "render/vesk/vesk.h"
+#include "render/vesk/vesk_ray_tracing.h"
 
 // Slots that no entry point reaches take their arguments as one record of their own.
 #define VESK_OPAQUE_ARGS const void* args
@@ -10,7 +11,8 @@
 #define VESK_DEVICE_SLOTS(X)                                                                                         \
     X(0, getDeviceInfo, VeskDeviceInfo* info)                                                                        \
     X(1, getDeviceQueue, uint32_t engineType, uint32_t index, VeskHandle* queue)                                     \
-    X(2, getAccelerationStructureBuildSizes, VESK_OPAQUE_ARGS)                                                       \
+    X(2, getAccelerationStructureBuildSizes, const VeskAccelerationStructureBuildDesc* desc,                         \
+      VeskAccelerationStructureSizes* sizes)                                                                         \
     X(3, getBufferTextureLayout, uint32_t format, uint32_t aspect, const VeskExtent3D* extent, uint32_t layerCount,  \
       VeskBufferTextureLayout* layout)                                                                               \
     X(4, listSurfaceFormats, VESK_OPAQUE_ARGS)                                                                       \
@@ -18,13 +20,13 @@
     X(6, getPreferredSurfaceFormat, VeskHandle surface, uint32_t* format)                                            \
     X(7, choosePresentMode, VESK_OPAQUE_ARGS)                                                                        \
     X(8, createSemaphore, const uint64_t* initialValue, VeskHandle* semaphore)                                       \
-    X(9, createEvent, VESK_OPAQUE_ARGS)                                                                              \
+    X(9, createEvent, VeskHandle* event)                                                                             \
     X(10, createBuffer, const VeskBufferDesc* desc, VeskHandle* buffer)                                              \
     X(11, createTexture, const VeskTextureDesc* desc, VeskHandle* texture)                                           \
     X(12, createTextureView, const VeskTextureViewDesc* desc, VeskHandle* view)                                      \
     X(13, createSampler, const VeskSamplerDesc* desc, VeskHandle* sampler)                                           \
-    X(14, createAccelerationStructure, VESK_OPAQUE_ARGS)                                                             \
-    X(15, createShaderBindingTable, VESK_OPAQUE_ARGS)                                                                \
+    X(14, createAccelerationStructure, const VeskAccelerationStructureDesc* desc, VeskHandle* structure)             \
+    X(15, createShaderBindingTable, VeskHandle pipeline, VeskHandle* table)                                          \
     X(16, createCommandAllocator, VeskHandle queue, VeskHandle* allocator)                                           \
     X(17, createCommandBuffer, VeskHandle allocator, VeskHandle* commandBuffer)                                      \
     X(18, createShader, const VeskShaderDesc* desc, VeskHandle* shader)                                              \
@@ -32,9 +34,9 @@
     X(20, createDescriptorSetLayout, const VeskDescriptorSetLayoutDesc* desc, VeskHandle* layout)                    \
     X(21, createPipelineLayout, const VeskPipelineLayoutDesc* desc, VeskHandle* layout)                              \
     X(22, createGraphicsPipeline, const VeskGraphicsPipelineDesc* desc, VeskHandle* pipeline)                        \
-    X(23, createMeshPipeline, VESK_OPAQUE_ARGS)                                                                      \
+    X(23, createMeshPipeline, const VeskMeshPipelineDesc* desc, VeskHandle* pipeline)                                \
     X(24, createComputePipeline, const VeskComputePipelineDesc* desc, VeskHandle* pipeline)                          \
-    X(25, createRayTracingPipeline, VESK_OPAQUE_ARGS)                                                                \
+    X(25, createRayTracingPipeline, const VeskRayTracingPipelineDesc* desc, VeskHandle* pipeline)                    \
     X(26, createSwapchain, const VeskSwapchainDesc* desc, VeskHandle* swapchain)                                     \
     X(27, destroySemaphore, VeskHandle semaphore)                                                                    \
     X(28, destroyEvent, VeskHandle event)                                                                            \
@@ -55,8 +57,9 @@
     X(43, destroyRayTracingPipeline, VeskHandle pipeline)                                                            \
     X(44, destroySwapchain, VeskHandle swapchain)                                                                    \
     X(45, destroyDevice)                                                                                             \
-    X(46, updateShaderBindingTable, VESK_OPAQUE_ARGS)                                                                \
-    X(47, writeAccelerationStructureInstances, VESK_OPAQUE_ARGS)                                                     \
+    X(46, updateShaderBindingTable, VeskHandle table, const VeskShaderBindingTableDesc* desc)                        \
+    X(47, writeAccelerationStructureInstances, VeskHandle buffer, uint64_t offset, uint32_t count,                   \
+      const VeskAccelerationStructureInstance* instances)                                                            \
     X(48, resetCommandAllocator, VeskHandle allocator)                                                               \
     X(49, allocateDescriptorSet, const VeskDescriptorSetDesc* desc, VeskHandle* set)                                 \
     X(50, freeDescriptorSet, VeskHandle set)                                                                         \
@@ -80,7 +83,8 @@
     X(67, cmdGraphicsSetPipelineLayout, VeskHandle commandBuffer, VeskHandle layout)                                 \
     X(68, cmdGraphicsSetPipeline, VeskHandle commandBuffer, VeskHandle pipeline)                                     \
     X(69, cmdGraphicsSetDescriptorSet, VeskHandle commandBuffer, uint32_t index, VeskHandle set)                     \
-    X(70, cmdGraphicsPushDescriptors, VESK_OPAQUE_ARGS)                                                              \
+    X(70, cmdGraphicsPushDescriptors, VeskHandle commandBuffer, uint32_t setIndex, VeskHandle set,                   \
+      const uint32_t* dynamicOffsets)                                                                                \
     X(71, cmdGraphicsSetVertexBuffers, VeskHandle commandBuffer, uint32_t firstBinding, uint32_t bindingCount,       \
       const VeskVertexBufferBinding* bindings)                                                                       \
     X(72, cmdGraphicsSetIndexBuffer, VeskHandle commandBuffer, const VeskIndexBufferBinding* binding)                \
@@ -90,25 +94,27 @@
       uint32_t firstVertex, uint32_t firstInstance)                                                                  \
     X(76, cmdGraphicsDrawIndexed, VeskHandle commandBuffer, uint32_t indexCount, uint32_t instanceCount,             \
       uint32_t firstIndex, int32_t vertexOffset, uint32_t firstInstance)                                             \
-    X(77, cmdDrawMeshTasks, VESK_OPAQUE_ARGS)                                                                        \
+    X(77, cmdDrawMeshTasks, VeskHandle commandBuffer, uint32_t x, uint32_t y, uint32_t z)                            \
     X(78, cmdEndGraphicsPass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                             \
     X(79, cmdBeginComputePass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                            \
     X(80, cmdComputeSetPipelineLayout, VeskHandle commandBuffer, VeskHandle layout)                                  \
     X(81, cmdComputeSetPipeline, VeskHandle commandBuffer, VeskHandle pipeline)                                      \
     X(82, cmdComputeSetDescriptorSet, VeskHandle commandBuffer, uint32_t index, VeskHandle set)                      \
-    X(83, cmdComputePushDescriptors, VESK_OPAQUE_ARGS)                                                               \
-    X(84, cmdComputeShaderWriteBarrier, VESK_OPAQUE_ARGS)                                                            \
+    X(83, cmdComputePushDescriptors, VeskHandle commandBuffer, uint32_t setIndex, VeskHandle set,                    \
+      const uint32_t* dynamicOffsets)                                                                                \
+    X(84, cmdComputeShaderWriteBarrier, VeskHandle commandBuffer, const VeskPassBarrierDesc* barrier)                \
     X(85, cmdComputeDispatch, VeskHandle commandBuffer, uint32_t x, uint32_t y, uint32_t z)                          \
     X(86, cmdEndComputePass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                              \
-    X(87, cmdBeginRayTracingPass, VESK_OPAQUE_ARGS)                                                                  \
-    X(88, cmdRayTracingSetPipelineLayout, VESK_OPAQUE_ARGS)                                                          \
-    X(89, cmdRayTracingSetPipeline, VESK_OPAQUE_ARGS)                                                                \
-    X(90, cmdRayTracingSetDescriptorSet, VESK_OPAQUE_ARGS)                                                           \
-    X(91, cmdRayTracingPushDescriptors, VESK_OPAQUE_ARGS)                                                            \
-    X(92, cmdRayTracingSetShaderBindingTable, VESK_OPAQUE_ARGS)                                                      \
-    X(93, cmdRayTracingShaderWriteBarrier, VESK_OPAQUE_ARGS)                                                         \
-    X(94, cmdTraceRays, VESK_OPAQUE_ARGS)                                                                            \
-    X(95, cmdEndRayTracingPass, VESK_OPAQUE_ARGS)                                                                    \
+    X(87, cmdBeginRayTracingPass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                         \
+    X(88, cmdRayTracingSetPipelineLayout, VeskHandle commandBuffer, VeskHandle layout)                               \
+    X(89, cmdRayTracingSetPipeline, VeskHandle commandBuffer, VeskHandle pipeline)                                   \
+    X(90, cmdRayTracingSetDescriptorSet, VeskHandle commandBuffer, uint32_t index, VeskHandle set)                   \
+    X(91, cmdRayTracingPushDescriptors, VeskHandle commandBuffer, uint32_t setIndex, VeskHandle set,                 \
+      const uint32_t* dynamicOffsets)                                                                                \
+    X(92, cmdRayTracingSetShaderBindingTable, VeskHandle commandBuffer, VeskHandle table)                            \
+    X(93, cmdRayTracingShaderWriteBarrier, VeskHandle commandBuffer, const VeskPassBarrierDesc* barrier)             \
+    X(94, cmdTraceRays, VeskHandle commandBuffer, uint32_t width, uint32_t height, uint32_t depth)                   \
+    X(95, cmdEndRayTracingPass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                           \
     X(96, cmdBeginCopyPass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                               \
     X(97, cmdCopyBuffer, VeskHandle commandBuffer, VeskHandle source, uint64_t sourceOffset, VeskHandle destination, \
       uint64_t destinationOffset, uint64_t size)                                                                     \
@@ -116,12 +122,14 @@
       const VeskTextureRegion* texture, const VeskExtent3D* extent)                                                  \
     X(99, cmdCopyTextureToBuffer, VeskHandle commandBuffer, const VeskTextureRegion* texture,                        \
       const VeskBufferRegion* buffer, const VeskExtent3D* extent)                                                    \
-    X(100, cmdCopyTextureToTexture, VESK_OPAQUE_ARGS)                                                                \
+    X(100, cmdCopyTextureToTexture, VeskHandle commandBuffer, const VeskTextureRegion* source,                       \
+      const VeskTextureRegion* destination, const VeskExtent3D* extent)                                              \
     X(101, cmdEndCopyPass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)                                \
-    X(102, cmdBeginAccelerationStructurePass, VESK_OPAQUE_ARGS)                                                      \
-    X(103, cmdBuildAccelerationStructures, VESK_OPAQUE_ARGS)                                                         \
-    X(104, cmdCopyAccelerationStructure, VESK_OPAQUE_ARGS)                                                           \
-    X(105, cmdEndAccelerationStructurePass, VESK_OPAQUE_ARGS)
+    X(102, cmdBeginAccelerationStructurePass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)             \
+    X(103, cmdBuildAccelerationStructures, VeskHandle commandBuffer, const VeskAccelerationStructureBuildDesc* desc) \
+    X(104, cmdCopyAccelerationStructure, VeskHandle commandBuffer, VeskHandle source, VeskHandle destination,        \
+      uint32_t mode)                                                                                                 \
+    X(105, cmdEndAccelerationStructurePass, VeskHandle commandBuffer, const VeskBarrierDesc* barriers)
 
 inline constexpr unsigned VESK_DEVICE_SLOT_COUNT = 106;
 

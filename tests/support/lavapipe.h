@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -102,6 +105,29 @@ protected:
         const VeskSubmitDesc submit{0, nullptr, nullptr, 0, nullptr, 1, &commands, 1, &timeline, &one, 0, nullptr};
         ASSERT_EQ(veskSubmit(device, queue, &submit), VESK_SUCCESS);
         ASSERT_EQ(veskWaitSemaphore(device, timeline, 1, std::numeric_limits<uint64_t>::max()), VESK_SUCCESS);
+    }
+
+    // Maps a readback buffer holding a texture of four-byte texels laid out as given and counts the
+    // texels that differ from the expected bytes, reporting the first few.
+    int wrongTexels(VeskHandle readback, const VeskBufferTextureLayout& layout, uint32_t width, uint32_t height,
+                    const std::function<std::array<uint8_t, 4>(uint32_t x, uint32_t y)>& expected) {
+        void* mapped = nullptr;
+        if (veskMapBuffer(device, readback, &mapped) != VESK_SUCCESS) {
+            ADD_FAILURE() << "the readback buffer does not map";
+            return -1;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(mapped);
+        int wrong = 0;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t* texel = bytes + y * layout.rowPitch + x * 4;
+                if (std::memcmp(texel, expected(x, y).data(), 4) != 0 && ++wrong <= 3)
+                    ADD_FAILURE() << "texel " << x << "," << y << " is " << int(texel[0]) << " " << int(texel[1]) << " "
+                                  << int(texel[2]) << " " << int(texel[3]);
+            }
+        }
+        EXPECT_EQ(veskUnmapBuffer(device, readback), VESK_SUCCESS);
+        return wrong;
     }
 
     std::filesystem::path runtime;

@@ -93,6 +93,19 @@ VeskResult makeBuffer(Device& device, VkDeviceSize size, VkBufferUsageFlags usag
     return VESK_SUCCESS;
 }
 
+VeskResult makeMappedBuffer(Device& device, VkDeviceSize size, VkBufferUsageFlags usage, BufferObjects* out,
+                            void** mapped) {
+    if (const VeskResult result =
+            makeBuffer(device, size, usage, 0, kHostVisible, 0, kMemoryDeviceLocal | kMemoryHostCached, out);
+        result != VESK_SUCCESS)
+        return result;
+    if (const int32_t result = device.memory.map(out->allocation, mapped); result != 0) {
+        destroyMadeBuffer(device, *out);
+        return result;
+    }
+    return VESK_SUCCESS;
+}
+
 void destroyMadeBuffer(Device& device, const BufferObjects& made) {
     device.vk.vkDestroyBuffer(device.device, made.buffer, nullptr);
     device.memory.free(made.allocation);

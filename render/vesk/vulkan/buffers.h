@@ -23,6 +23,11 @@ VeskResult makeBuffer(Device& device, VkDeviceSize size, VkBufferUsageFlags usag
                       uint32_t preferred, uint32_t avoided, BufferObjects* out);
 void destroyMadeBuffer(Device& device, const BufferObjects& made);
 
+// A buffer made as above in host-visible, coherent memory that is neither device-local nor cached
+// where the device allows, and mapped; the caller unmaps it before destroying it.
+VeskResult makeMappedBuffer(Device& device, VkDeviceSize size, VkBufferUsageFlags usage, BufferObjects* out,
+                            void** mapped);
+
 // Unmaps, destroys and frees a buffer record's objects; the handle is already released.
 void destroyBufferObjects(Device& device, BufferRecord& record);
 

@@ -30,8 +30,8 @@ constexpr VkPipelineStageFlags kFragmentTests =
 VeskResult checkBarriers(Device& device, const VeskBarrierDesc& desc) {
     for (uint32_t g = 0; g < desc.groupCount; ++g) {
         const VeskBarrierGroup& group = desc.groups[g];
-        // No event is made by this backend yet, so none named here is live.
-        if (group.event != 0) return VESK_ERROR_INVALID_HANDLE;
+        if (group.event != 0 && (device.events.lookup(group.event) == nullptr || group.eventOperation > 1))
+            return VESK_ERROR_INVALID_HANDLE;
         for (uint32_t b = 0; b < group.bufferBarrierCount; ++b)
             if (device.buffers.lookup(group.bufferBarriers[b].buffer) == nullptr) return VESK_ERROR_INVALID_HANDLE;
         for (uint32_t t = 0; t < group.textureBarrierCount; ++t) {
@@ -62,6 +62,12 @@ VeskResult recordBarriers(Device& device, VkCommandBuffer commandBuffer, const V
         destination &= device.availableStages;
         if (source == 0) source = VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT;
         if (destination == 0) destination = VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT;
+        const VkEvent event = group.event != 0 ? *device.events.lookup(group.event) : VK_NULL_HANDLE;
+        // Setting an event records no barriers: its waiter carries them.
+        if (event != VK_NULL_HANDLE && group.eventOperation == 0) {
+            device.vk.vkCmdSetEvent(commandBuffer, event, source);
+            continue;
+        }
 
         ScratchArrays scratch(device.scratch);
         const uint32_t buffers = scratch.take<VkBufferMemoryBarrier>(group.bufferBarrierCount);
@@ -94,9 +100,18 @@ VeskResult recordBarriers(Device& device, VkCommandBuffer commandBuffer, const V
             vulkan.subresourceRange = {texture.aspect, barrier.baseMipLevel, barrier.mipLevelCount,
                                        barrier.baseArrayLayer, barrier.arrayLayerCount};
         }
-        device.vk.vkCmdPipelineBarrier(commandBuffer, source, destination, 0, 0, nullptr, group.bufferBarrierCount,
-                                       scratch.at<VkBufferMemoryBarrier>(buffers), group.textureBarrierCount,
-                                       scratch.at<VkImageMemoryBarrier>(images));
+        if (event != VK_NULL_HANDLE) {
+            device.vk.vkCmdWaitEvents(commandBuffer, 1, &event, source, destination, 0, nullptr,
+                                      group.bufferBarrierCount, scratch.at<VkBufferMemoryBarrier>(buffers),
+                                      group.textureBarrierCount, scratch.at<VkImageMemoryBarrier>(images));
+            // An event stays set until reset: unset once waited on, the same set and wait recorded
+            // again synchronise again instead of passing at once.
+            device.vk.vkCmdResetEvent(commandBuffer, event, destination);
+        } else {
+            device.vk.vkCmdPipelineBarrier(commandBuffer, source, destination, 0, 0, nullptr, group.bufferBarrierCount,
+                                           scratch.at<VkBufferMemoryBarrier>(buffers), group.textureBarrierCount,
+                                           scratch.at<VkImageMemoryBarrier>(images));
+        }
     }
     return VESK_SUCCESS;
 }
@@ -269,7 +284,8 @@ VeskResult createCommandBuffer(VeskDevice* object, VeskHandle allocatorHandle, V
     info.commandBufferCount = 1;
     VkCommandBuffer buffer = VK_NULL_HANDLE;
     if (device.vk.vkAllocateCommandBuffers(device.device, &info, &buffer) != VK_SUCCESS) return VESK_ERROR_BACKEND;
-    return keepRecord(device.commandBuffers, CommandBufferRecord{buffer, 0, {0, 0, 0}, kPassNone, allocatorHandle}, out,
+    return keepRecord(device.commandBuffers,
+                      CommandBufferRecord{buffer, 0, {0, 0, 0}, kPassNone, allocatorHandle, {0, 0, 0}}, out,
                       [&] { device.vk.vkFreeCommandBuffers(device.device, allocator->pool, 1, &buffer); });
 }
 
@@ -343,6 +359,14 @@ VeskResult beginPass(VeskDevice* object, VeskHandle handle, const VeskBarrierDes
         return result;
     record->passState = passState;
     return VESK_SUCCESS;
+}
+
+VeskResult endPass(VeskDevice* object, VeskHandle handle, const VeskBarrierDesc* barriers) {
+    Device& device = *static_cast<Device*>(object);
+    CommandBufferRecord* record = device.commandBuffers.lookup(handle);
+    if (record == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    record->passState = kPassNone;
+    return recordBarriers(device, record->buffer, barriers);
 }
 
 VeskResult cmdBeginCopyPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers) {

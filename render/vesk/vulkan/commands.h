@@ -30,6 +30,8 @@ VeskResult recordBarriers(Device& device, VkCommandBuffer commandBuffer, const V
 
 // Records the barriers of a pass begin, then sets the command buffer's pass state.
 VeskResult beginPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers, uint32_t passState);
+// Sets the pass state to none, then records the barriers of the pass end.
+VeskResult endPass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers);
 
 // Destroys every command pool of the device (their buffers go with them).
 void destroyCommandObjects(Device& device);

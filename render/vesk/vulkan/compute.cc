@@ -6,7 +6,6 @@ namespace vesk::vulkan {
 
 namespace {
 
-constexpr uint32_t kPassNone = 0;
 constexpr uint32_t kPassCompute = 2;
 
 }  // namespace
@@ -59,12 +58,8 @@ VeskResult cmdComputeDispatch(VeskDevice* object, VeskHandle handle, uint32_t x,
     return VESK_SUCCESS;
 }
 
-VeskResult cmdEndComputePass(VeskDevice* object, VeskHandle handle, const VeskBarrierDesc* barriers) {
-    Device& device = *static_cast<Device*>(object);
-    CommandBufferRecord* record = device.commandBuffers.lookup(handle);
-    if (record == nullptr) return VESK_ERROR_INVALID_HANDLE;
-    record->passState = kPassNone;
-    return recordBarriers(device, record->buffer, barriers);
+VeskResult cmdEndComputePass(VeskDevice* device, VeskHandle commandBuffer, const VeskBarrierDesc* barriers) {
+    return endPass(device, commandBuffer, barriers);
 }
 
 void destroyComputePipelineObjects(Device& device) {

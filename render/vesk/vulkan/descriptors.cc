@@ -28,12 +28,6 @@ int bindingIndex(const DescriptorSetLayoutRecord& layout, uint32_t binding) {
     return found != end && found->binding == binding ? static_cast<int>(found - layout.bindings) : -1;
 }
 
-// The byte size a buffer write describes: storage ranges are the product of their two numbers.
-uint64_t writeRange(VkDescriptorType type, const VeskDescriptorWrite& write) {
-    if (type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER) return uint64_t{write.range[0]} * write.range[1];
-    return write.range[0];
-}
-
 // Whether a write's object is live and of its binding's kind, and a buffer range lies inside its
 // buffer; Vulkan is never handed a descriptor of a dead or wrong object.
 bool validWrite(Device& device, VkDescriptorType type, const VeskDescriptorWrite& write) {
@@ -50,8 +44,13 @@ bool validWrite(Device& device, VkDescriptorType type, const VeskDescriptorWrite
             return buffer != nullptr && range != 0 && write.offset <= buffer->size &&
                    range <= buffer->size - write.offset;
         }
+        case VK_DESCRIPTOR_TYPE_ACCELERATION_STRUCTURE_KHR: {
+            // Shaders trace rays into top levels only.
+            const AccelerationStructureRecord* structure = device.structures.lookup(write.object);
+            return structure != nullptr && structure->type == VESK_ACCELERATION_STRUCTURE_TOP_LEVEL;
+        }
         default:
-            return false;  // acceleration structures are not made by this backend
+            return false;
     }
 }
 
@@ -79,6 +78,10 @@ void fetchDescriptor(Device& device, VkDescriptorType type, const VeskDescriptor
             size = sampled ? sizes.sampledImageDescriptorSize : sizes.storageImageDescriptorSize;
             break;
         }
+        case VK_DESCRIPTOR_TYPE_ACCELERATION_STRUCTURE_KHR:
+            info.data.accelerationStructure = device.structures.lookup(write.object)->address;
+            size = sizes.accelerationStructureDescriptorSize;
+            break;
         default: {
             const bool uniform = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
             address.address = device.buffers.lookup(write.object)->address + write.offset;
@@ -95,6 +98,11 @@ void fetchDescriptor(Device& device, VkDescriptorType type, const VeskDescriptor
 
 }  // namespace
 
+uint64_t writeRange(VkDescriptorType type, const VeskDescriptorWrite& write) {
+    if (type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER) return uint64_t{write.range[0]} * write.range[1];
+    return write.range[0];
+}
+
 VeskResult createDescriptorHeap(VeskDevice* object, const VeskDescriptorHeapDesc* desc, VeskHandle* out) {
     Device& device = *static_cast<Device*>(object);
     if (device.lost) return VESK_ERROR_DEVICE_LOST;
@@ -109,15 +117,9 @@ VeskResult createDescriptorHeap(VeskDevice* object, const VeskDescriptorHeapDesc
     if (desc->resourceCount > 0) usage |= VK_BUFFER_USAGE_RESOURCE_DESCRIPTOR_BUFFER_BIT_EXT;
     if (desc->samplerCount > 0) usage |= VK_BUFFER_USAGE_SAMPLER_DESCRIPTOR_BUFFER_BIT_EXT;
     BufferObjects made{};
-    if (const VeskResult result = makeBuffer(device, size, usage, 0, kMemoryHostVisible | kMemoryHostCoherent, 0,
-                                             kMemoryDeviceLocal | kMemoryHostCached, &made);
-        result != VESK_SUCCESS)
-        return result;
     void* mapped = nullptr;
-    if (const int32_t result = device.memory.map(made.allocation, &mapped); result != 0) {
-        destroyMadeBuffer(device, made);
+    if (const VeskResult result = makeMappedBuffer(device, size, usage, &made, &mapped); result != VESK_SUCCESS)
         return result;
-    }
     auto* units = new (std::nothrow) OffsetAllocator;
     const DescriptorHeapRecord record{made.buffer, usage,           static_cast<uint8_t*>(mapped),
                                       units,       made.allocation, made.address};
@@ -220,8 +222,6 @@ VeskResult cmdSetDescriptorHeap(VeskDevice* object, VeskHandle handle, VeskHandl
     return VESK_SUCCESS;
 }
 
-namespace {
-
 VeskResult setDescriptorSet(Device& device, VeskHandle handle, VkPipelineBindPoint bindPoint, uint32_t index,
                             VeskHandle setHandle) {
     const CommandBufferRecord* record = device.commandBuffers.lookup(handle);
@@ -235,8 +235,6 @@ VeskResult setDescriptorSet(Device& device, VeskHandle handle, VkPipelineBindPoi
                                                  &offset);
     return VESK_SUCCESS;
 }
-
-}  // namespace
 
 VeskResult cmdGraphicsSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set) {
     return setDescriptorSet(*static_cast<Device*>(device), commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, index, set);

@@ -16,6 +16,13 @@ VeskResult updateDescriptorSet(VeskDevice* device, VeskHandle set, uint32_t writ
 VeskResult cmdSetDescriptorHeap(VeskDevice* device, VeskHandle commandBuffer, VeskHandle heap);
 VeskResult cmdGraphicsSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set);
 VeskResult cmdComputeSetDescriptorSet(VeskDevice* device, VeskHandle commandBuffer, uint32_t index, VeskHandle set);
+// Sets the descriptor-buffer offset of a set index at a bind point, with the command buffer's
+// pipeline layout.
+VeskResult setDescriptorSet(Device& device, VeskHandle commandBuffer, VkPipelineBindPoint bindPoint, uint32_t index,
+                            VeskHandle set);
+
+// The byte size a buffer write describes: storage ranges are the product of their two numbers.
+uint64_t writeRange(VkDescriptorType type, const VeskDescriptorWrite& write);
 
 // Destroy what is still live: the sets (ranges returned) come before the layouts, the heaps after.
 void destroyDescriptorSetObjects(Device& device);

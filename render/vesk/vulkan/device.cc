@@ -5,17 +5,26 @@
 #include <string_view>
 
 #include "render/vesk/copy_layout.h"
+#include "render/vesk/vulkan/acceleration_structures.h"
 #include "render/vesk/vulkan/buffers.h"
 #include "render/vesk/vulkan/commands.h"
 #include "render/vesk/vulkan/compute.h"
 #include "render/vesk/vulkan/descriptors.h"
 #include "render/vesk/vulkan/device_features.h"
 #include "render/vesk/vulkan/draw_commands.h"
+#include "render/vesk/vulkan/events.h"
 #include "render/vesk/vulkan/graphics_pipelines.h"
+#include "render/vesk/vulkan/mesh_pipelines.h"
+#include "render/vesk/vulkan/pass_barriers.h"
 #include "render/vesk/vulkan/physical_device.h"
 #include "render/vesk/vulkan/pipeline_objects.h"
+#include "render/vesk/vulkan/push_descriptors.h"
+#include "render/vesk/vulkan/ray_tracing_pass.h"
+#include "render/vesk/vulkan/ray_tracing_pipelines.h"
+#include "render/vesk/vulkan/shader_binding_tables.h"
 #include "render/vesk/vulkan/swapchains.h"
 #include "render/vesk/vulkan/synchronization.h"
+#include "render/vesk/vulkan/texture_copy.h"
 #include "render/vesk/vulkan/textures.h"
 
 namespace vesk::vulkan {
@@ -51,6 +60,7 @@ VeskResult destroyDevice(VeskDevice* object) {
     Device* device = static_cast<Device*>(object);
     if (device->device != VK_NULL_HANDLE) {
         destroySwapchainObjects(*device);
+        destroyRayTracingPipelineObjects(*device);
         destroyComputePipelineObjects(*device);
         destroyGraphicsPipelineObjects(*device);
         destroyDescriptorSetObjects(*device);
@@ -58,14 +68,20 @@ VeskResult destroyDevice(VeskDevice* object) {
         destroyDescriptorHeapObjects(*device);
         destroyShaderObjects(*device);
         destroyCommandObjects(*device);
+        destroyShaderBindingTableObjects(*device);
+        destroyAccelerationStructureObjects(*device);
         destroySamplerObjects(*device);
         destroyTextureObjects(*device);
         device->buffers.forEach([device](BufferRecord& record) { destroyBufferObjects(*device, record); });
+        destroyEventObjects(*device);
         device->semaphores.forEach(
             [device](VkSemaphore semaphore) { device->vk.vkDestroySemaphore(device->device, semaphore, nullptr); });
         device->memory.destroy();
         device->vk.vkDestroyDevice(device->device, nullptr);
     }
+    device->structures.destroy();
+    device->rayTracingPipelines.destroy();
+    device->bindingTables.destroy();
     device->computePipelines.destroy();
     device->graphicsPipelines.destroy();
     device->descriptorSets.destroy();
@@ -80,6 +96,7 @@ VeskResult destroyDevice(VeskDevice* object) {
     device->textureViews.destroy();
     device->textures.destroy();
     device->buffers.destroy();
+    device->events.destroy();
     device->semaphores.destroy();
     device->queues.destroy();
     device->scratch.free();
@@ -120,6 +137,7 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdEndGraphicsPass = &cmdEndGraphicsPass;
     ops.cmdCopyBufferToTexture = &cmdCopyBufferToTexture;
     ops.cmdCopyTextureToBuffer = &cmdCopyTextureToBuffer;
+    ops.cmdCopyTextureToTexture = &cmdCopyTextureToTexture;
     ops.createTexture = &createTexture;
     ops.getPreferredSurfaceFormat = &getPreferredSurfaceFormat;
     ops.createSwapchain = &createSwapchain;
@@ -161,7 +179,17 @@ constexpr VeskDeviceOps deviceOps = [] {
     ops.cmdComputeSetPipeline = &cmdComputeSetPipeline;
     ops.cmdComputeSetDescriptorSet = &cmdComputeSetDescriptorSet;
     ops.cmdComputeDispatch = &cmdComputeDispatch;
+    ops.cmdComputeShaderWriteBarrier = &cmdComputeShaderWriteBarrier;
+    ops.cmdGraphicsPushDescriptors = &cmdGraphicsPushDescriptors;
+    ops.cmdComputePushDescriptors = &cmdComputePushDescriptors;
+    ops.createEvent = &createEvent;
+    ops.destroyEvent = &destroyEvent;
     ops.cmdEndComputePass = &cmdEndComputePass;
+    addMeshOps(ops);
+    addAccelerationStructureOps(ops);
+    addRayTracingPipelineOps(ops);
+    addShaderBindingTableOps(ops);
+    addRayTracingPassOps(ops);
     return ops;
 }();
 
@@ -212,10 +240,18 @@ VeskResult initDevice(Device& device) {
     device.largestDescriptorSize = largestDescriptorSize(device.descriptorBufferProperties);
     device.copyOffsetAlignment = properties.properties.limits.optimalBufferCopyOffsetAlignment;
     device.copyRowPitchAlignment = properties.properties.limits.optimalBufferCopyRowPitchAlignment;
+    device.minUniformBufferOffsetAlignment = properties.properties.limits.minUniformBufferOffsetAlignment;
+    device.minStorageBufferOffsetAlignment = properties.properties.limits.minStorageBufferOffsetAlignment;
+    device.maxSamplerAnisotropy = properties.properties.limits.maxSamplerAnisotropy;
+    VkPhysicalDeviceFeatures offered{};
+    vkGetPhysicalDeviceFeatures(device.physical, &offered);
+    device.samplerAnisotropy = offered.samplerAnisotropy == VK_TRUE;
 
     VeskDeviceInfo info{};
     if (const VeskResult result = describePhysicalDevice(device.physical, &info); result != VESK_SUCCESS) return result;
     device.availableStages = availableStages(info);
+    device.meshShading = info.meshShader != 0;
+    device.rayTracing = info.rayTracing != 0;
     device.maxPushUniformBuffers = info.maxPushUniformBuffers;
     device.maxPushStorageBuffers = info.maxPushStorageBuffers;
     device.maxPushDescriptors = info.maxPushDescriptors;
@@ -232,6 +268,7 @@ VeskResult initDevice(Device& device) {
     device.swapchains.init(kPoolCapacity);
     device.textureViews.init(kPoolCapacity);
     device.semaphores.init(kPoolCapacity);
+    device.events.init(kPoolCapacity);
     device.commandAllocators.init(kPoolCapacity);
     device.commandBuffers.init(kPoolCapacity);
     device.samplers.init(kPoolCapacity);
@@ -242,6 +279,9 @@ VeskResult initDevice(Device& device) {
     device.computePipelines.init(kPoolCapacity);
     device.heaps.init(kPoolCapacity);
     device.descriptorSets.init(kPoolCapacity);
+    device.structures.init(kPoolCapacity);
+    device.rayTracingPipelines.init(kPoolCapacity);
+    device.bindingTables.init(kPoolCapacity);
     device.accelerationStructures = listsExtension(extensions, "VK_KHR_acceleration_structure");
 
     for (uint32_t type = 0; type < VESK_DEVICE_ENGINE_TYPE_COUNT; ++type) {

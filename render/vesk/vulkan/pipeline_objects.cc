@@ -66,6 +66,9 @@ VeskResult createSampler(VeskDevice* object, const VeskSamplerDesc* desc, VeskHa
         desc->addressU > 2 || desc->addressV > 2 || desc->addressW > 2 || desc->compareOp > 7 ||
         !(desc->minLod <= desc->maxLod))
         return VESK_ERROR_INVALID_HANDLE;
+    if (desc->maxAnisotropy > 1 && !device.samplerAnisotropy) return VESK_ERROR_NOT_SUPPORTED;
+    if (desc->maxAnisotropy > 1 && static_cast<float>(desc->maxAnisotropy) > device.maxSamplerAnisotropy)
+        return VESK_ERROR_INVALID_HANDLE;
     constexpr VkSamplerAddressMode addressModes[3] = {
         VK_SAMPLER_ADDRESS_MODE_REPEAT, VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT, VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE};
     auto info = vkStruct<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
@@ -207,7 +210,7 @@ VeskResult createPipelineLayout(VeskDevice* object, const VeskPipelineLayoutDesc
     VkPipelineLayout layout = VK_NULL_HANDLE;
     if (device.vk.vkCreatePipelineLayout(device.device, &info, nullptr, &layout) != VK_SUCCESS)
         return VESK_ERROR_BACKEND;
-    return keepRecord(device.pipelineLayouts, PipelineLayoutRecord{layout, pushSet}, out,
+    return keepRecord(device.pipelineLayouts, PipelineLayoutRecord{layout, pushSet, desc->pushDescriptorSetLayout}, out,
                       [&] { device.vk.vkDestroyPipelineLayout(device.device, layout, nullptr); });
 }
 

@@ -80,7 +80,7 @@ bool makeImages(Device& device, const VeskSwapchainDesc& desc, VkExtent2D extent
         if (device.vk.vkCreateImageView(device.device, &viewInfo, nullptr, &view) != VK_SUCCESS) return false;
         image.texture =
             device.textures.insert({images[i], extent.width, extent.height, 1, 1, 1, VeskAllocation{}, VK_IMAGE_TYPE_2D,
-                                    VK_IMAGE_ASPECT_COLOR_BIT, desc.usage, desc.format, true});
+                                    VK_IMAGE_ASPECT_COLOR_BIT, desc.usage, desc.format, true, 0});
         image.view = device.textureViews.insert(
             {view, images[i], extent.width, extent.height, 1, VK_IMAGE_ASPECT_COLOR_BIT, desc.format, true});
         if (image.view == 0) device.vk.vkDestroyImageView(device.device, view, nullptr);

@@ -121,10 +121,19 @@ VeskResult createTexture(VeskDevice* object, const VeskTextureDesc* desc, VeskHa
         device.memory.free(allocation);
         return VESK_ERROR_BACKEND;
     }
-    const TextureRecord record{image,       desc->width,         desc->height,
-                               desc->depth, desc->mipLevelCount, desc->arrayLayerCount,
-                               allocation,  info.imageType,      formatAspect(desc->format),
-                               desc->usage, desc->format,        false};
+    const TextureRecord record{image,
+                               desc->width,
+                               desc->height,
+                               desc->depth,
+                               desc->mipLevelCount,
+                               desc->arrayLayerCount,
+                               allocation,
+                               info.imageType,
+                               formatAspect(desc->format),
+                               desc->usage,
+                               desc->format,
+                               false,
+                               desc->sampleCountLog2};
     return keepRecord(device.textures, record, out, [&] {
         device.vk.vkDestroyImage(device.device, image, nullptr);
         device.memory.free(allocation);

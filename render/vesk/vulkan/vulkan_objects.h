@@ -50,6 +50,7 @@ struct TextureRecord {
     uint32_t usage;
     uint32_t format;
     bool swapchainImage;
+    uint32_t sampleCountLog2;
 };
 
 struct TextureViewRecord {
@@ -84,6 +85,7 @@ struct CommandBufferRecord {
     VkDeviceAddress shaderBindingTable[3];
     uint32_t passState;  // 0 none, 1 graphics, 2 compute, 3 ray tracing, 4 copy, 5 acceleration structures
     VeskHandle allocator;
+    uint32_t shaderBindingTableCounts[3];  // records in each region set last
 };
 
 struct CommandAllocatorRecord {
@@ -110,6 +112,7 @@ struct DescriptorSetLayoutRecord {
 struct PipelineLayoutRecord {
     VkPipelineLayout layout;
     uint32_t pushDescriptorSet;  // kNoPushSet when absent
+    VeskHandle pushSetLayout;    // 0 when absent
 };
 
 inline constexpr uint32_t kNoPushSet = UINT32_MAX;
@@ -132,6 +135,36 @@ struct DescriptorSetRecord {
     VeskDescriptorWrite* pushWrites;  // push layouts: one per binding, in binding order
 };
 
+struct AccelerationStructureRecord {
+    VkBuffer buffer;
+    VeskAllocation allocation;
+    VkAccelerationStructureKHR structure;
+    VkDeviceAddress address;
+    uint32_t type;  // 0 bottom level, 1 top level
+    uint64_t size;
+    bool built;
+    uint32_t buildFlags;  // of the build that filled it
+    uint64_t buildShape;  // digest of that build's geometries and counts, which an update keeps
+};
+
+// Its group handles are owned through a pointer: pool records are plain bytes.
+struct RayTracingPipelineRecord {
+    VkPipeline pipeline;
+    uint32_t rayGenerationCount, missCount, hitGroupCount;
+    uint8_t* groupHandles;  // one handle per group: ray generation, then miss, then hit groups
+};
+
+struct ShaderBindingTableRecord {
+    VkDeviceAddress regions[3];  // ray generation, miss, hit groups; 0 for an empty region
+    VkBuffer buffer;
+    VkDeviceAddress address;  // of the table's first record, aligned for shader-group bases
+    uint64_t capacity;
+    uint8_t* mapped;  // at the first record
+    uint32_t counts[3];
+    VeskHandle pipeline;
+    VeskAllocation allocation;
+};
+
 struct Device : VeskDevice {
     Instance* instance = nullptr;
     VolkDeviceTable vk{};
@@ -139,6 +172,8 @@ struct Device : VeskDevice {
     VkDevice device = VK_NULL_HANDLE;
     bool lost = false;
     bool accelerationStructures = false;
+    bool meshShading = false;  // task and mesh shaders both enabled
+    bool rayTracing = false;   // ray-tracing pipelines and acceleration structures both enabled
     VkPhysicalDeviceRayTracingPipelinePropertiesKHR rayTracingProperties{};
     VkPhysicalDeviceDescriptorBufferPropertiesEXT descriptorBufferProperties{};
     uint64_t largestDescriptorSize = 0;
@@ -148,6 +183,10 @@ struct Device : VeskDevice {
     uint32_t maxPushUniformBuffers = 0;
     uint32_t maxPushStorageBuffers = 0;
     uint32_t maxPushDescriptors = 0;
+    uint64_t minUniformBufferOffsetAlignment = 1;
+    uint64_t minStorageBufferOffsetAlignment = 1;
+    bool samplerAnisotropy = false;  // enabled whenever the device offers it
+    float maxSamplerAnisotropy = 1.0f;
     QueueFamilies families;
     std::array<std::vector<VeskHandle>, VESK_DEVICE_ENGINE_TYPE_COUNT> queueHandles;
     LinearAllocator scratch;
@@ -158,6 +197,7 @@ struct Device : VeskDevice {
     TypedPool<TextureRecord> textures;
     TypedPool<TextureViewRecord> textureViews;
     TypedPool<VkSemaphore> semaphores;
+    TypedPool<VkEvent> events;
     TypedPool<SwapchainRecord> swapchains;
     TypedPool<CommandAllocatorRecord> commandAllocators;
     TypedPool<CommandBufferRecord> commandBuffers;
@@ -169,6 +209,9 @@ struct Device : VeskDevice {
     TypedPool<VkPipeline> computePipelines;
     TypedPool<DescriptorHeapRecord> heaps;
     TypedPool<DescriptorSetRecord> descriptorSets;
+    TypedPool<AccelerationStructureRecord> structures;
+    TypedPool<RayTracingPipelineRecord> rayTracingPipelines;
+    TypedPool<ShaderBindingTableRecord> bindingTables;
 };
 
 // The allocator request for a resource's memory requirements and dedicated-allocation hints.

@@ -46,9 +46,10 @@ inline void addProjectsSceneText(UiContext& context, float x, float y, const std
     calyvaneAddText(context.calyvane(), &placement, &desc);
 }
 
-// Begins a 1920 x 1080 frame and adds the scene; the caller builds the mesh.
-inline void drawProjectsScene(UiContext& context, ryx::Painter& painter, const std::vector<std::string>& texts) {
-    context.beginFrame(1920, 1080, 10, 10, false);
+// Begins a frame (1920 x 1080 unless told) and adds the scene; the caller builds the mesh.
+inline void drawProjectsScene(UiContext& context, ryx::Painter& painter, const std::vector<std::string>& texts,
+                              int width = 1920, int height = 1080) {
+    context.beginFrame(width, height, 10, 10, false);
     for (int tile = 0; tile < 250; ++tile) {
         const float x = static_cast<float>(tile % 10) * 190;
         const float y = static_cast<float>(tile / 10) * 42;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "render/vesk/vesk.h"
@@ -232,12 +233,36 @@ TEST_F(NullBackend, EveryOtherDeviceEntryPointAnswersOneWithoutReadingItsArgumen
     for (const DeviceCall& call : deviceCalls()) EXPECT_EQ(call.call(device), VESK_ERROR_NOT_SUPPORTED) << call.name;
 }
 
-TEST_F(NullBackend, EverySlotWithoutAnEntryPointAnswersOne) {
+// Calls a slot with arguments no backend may read: pointers that point nowhere, counts of 1.
+template <class Op>
+struct BogusCall;
+
+template <class... Args>
+struct BogusCall<VeskResult (*)(VeskDevice*, Args...)> {
+    template <class T>
+    static T argument() {
+        if constexpr (std::is_pointer_v<T>)
+            return reinterpret_cast<T>(uintptr_t{0x10});
+        else
+            return T{1};
+    }
+    static VeskResult call(VeskResult (*op)(VeskDevice*, Args...), VeskDevice* device) {
+        return op(device, argument<Args>()...);
+    }
+};
+
+TEST_F(NullBackend, EverySlotButTheInfoAndDestroySlotsAnswersOneWithoutReadingItsArguments) {
     const VeskDeviceOps& ops = *device->ops;
-    EXPECT_EQ(ops.createEvent(device, bogus<void>()), VESK_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(ops.cmdTraceRays(device, bogus<void>()), VESK_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(ops.destroySemaphore(device, 1), VESK_ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(ops.writeBuffer(device, 1, 0, bogus<void>(), 4), VESK_ERROR_NOT_SUPPORTED);
+    unsigned checked = 0;
+#define CHECK_SLOT(slot, member, ...)                                                                  \
+    if ((slot) != 0 && (slot) != 45) {                                                                 \
+        EXPECT_EQ(BogusCall<decltype(ops.member)>::call(ops.member, device), VESK_ERROR_NOT_SUPPORTED) \
+            << "slot " << (slot) << " " #member;                                                       \
+        ++checked;                                                                                     \
+    }
+    VESK_DEVICE_SLOTS(CHECK_SLOT)
+#undef CHECK_SLOT
+    EXPECT_EQ(checked, VESK_DEVICE_SLOT_COUNT - 2);
 }
 
 TEST_F(NullBackend, CreateBufferWritesNoHandle) {

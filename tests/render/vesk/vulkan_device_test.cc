@@ -72,7 +72,7 @@ TEST_P(Lavapipe, SurfaceHandlesThatAreNotLiveGiveTwentyFour) {
 
 TEST_P(Lavapipe, OperationsNotBuiltYetAnswerOneWithoutTouchingVulkan) {
     createDevice();
-    EXPECT_EQ(device->ops->createMeshPipeline(device, nullptr), VESK_ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(device->ops->listSurfaceFormats(device, nullptr), VESK_ERROR_NOT_SUPPORTED);
 }
 
 TEST_P(Lavapipe, CopyLayoutsFollowTheDevicesCopyAlignments) {

@@ -353,6 +353,48 @@ TEST_P(LavapipeDraw, AQuadTakesItsColourFromAUniformBufferThroughADescriptorSet)
     EXPECT_EQ(wrongPixels(pixels, kQuadEnd, {0, 0, 255, 255}), 0);
 }
 
+TEST_P(LavapipeDraw, AQuadTakesItsColourFromAUniformBufferPushedAtADynamicOffset) {
+    createDevice();
+    FlatPipeline flat(device);
+    VeskGraphicsPipelineDesc pipelineDesc = flat.describe();
+    const VeskShaderDesc shaderDesc{0, uniformFragment, sizeof uniformFragment};
+    ASSERT_EQ(veskCreateShader(device, &shaderDesc, &pipelineDesc.fragmentShader), VESK_SUCCESS);
+    const VeskDescriptorBinding binding{3, 0, 16, 0};
+    const VeskDescriptorSetLayoutDesc pushDesc{1, &binding, VESK_DESCRIPTOR_SET_LAYOUT_PUSH};
+    VeskHandle pushLayout = 0, heap = 0, set = 0, colour = 0;
+    ASSERT_EQ(veskCreateDescriptorSetLayout(device, &pushDesc, &pushLayout), VESK_SUCCESS);
+    const VeskPipelineLayoutDesc layoutDesc{0, nullptr, pushLayout};
+    ASSERT_EQ(veskCreatePipelineLayout(device, &layoutDesc, &pipelineDesc.layout), VESK_SUCCESS);
+    ASSERT_EQ(veskCreateGraphicsPipeline(device, &pipelineDesc, &flat.pipeline), VESK_SUCCESS);
+
+    // Green where the write points, red where the dynamic offset moves it.
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};  // BGRA bytes 0, 0, 255, 255
+    const VeskBufferDesc colourDesc{512, VESK_MEMORY_KIND_HOST_VISIBLE, 0, VESK_BUFFER_USAGE_UNIFORM, 0};
+    ASSERT_EQ(veskCreateBuffer(device, &colourDesc, &colour), VESK_SUCCESS);
+    ASSERT_EQ(device->ops->writeBuffer(device, colour, 0, green, sizeof green), VESK_SUCCESS);
+    ASSERT_EQ(device->ops->writeBuffer(device, colour, 256, red, sizeof red), VESK_SUCCESS);
+    const VeskDescriptorHeapDesc heapDesc{1, 0};
+    ASSERT_EQ(veskCreateDescriptorHeap(device, &heapDesc, &heap), VESK_SUCCESS);
+    const VeskDescriptorWrite write{3, 0, colour, 0, {16, 0}};
+    const VeskDescriptorSetDesc setDesc{pushLayout, heap, 1, &write};
+    ASSERT_EQ(veskAllocateDescriptorSet(device, &setDesc, &set), VESK_SUCCESS);
+
+    const VeskHandle layout = pipelineDesc.layout;
+    const uint32_t offset = 256;
+    std::vector<std::array<uint8_t, 4>> pixels;
+    drawQuad(
+        layout, flat.pipeline, kSize,
+        [&](VeskHandle commands) {
+            const uint32_t pastTheEnd = 512;
+            EXPECT_EQ(device->ops->cmdGraphicsPushDescriptors(device, commands, 0, set, &pastTheEnd),
+                      VESK_ERROR_INVALID_HANDLE);
+            ASSERT_EQ(device->ops->cmdGraphicsPushDescriptors(device, commands, 0, set, &offset), VESK_SUCCESS);
+        },
+        &pixels);
+    EXPECT_EQ(wrongPixels(pixels, kQuadEnd, {0, 0, 255, 255}), 0);
+}
+
 TEST_P(LavapipeDraw, DescriptorWritesAreCheckedAndLandOnlyInTheirBinding) {
     createDevice();
     auto& vulkan = *static_cast<vesk::vulkan::Device*>(device);

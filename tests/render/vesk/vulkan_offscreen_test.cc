@@ -89,24 +89,14 @@ TEST_P(LavapipeOffscreen, AClearedAndPatchedTextureReadsBackByteForByte) {
     ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
     submitAndWait(queue, commands, timeline);
 
-    void* mapped = nullptr;
-    ASSERT_EQ(veskMapBuffer(device, readback, &mapped), VESK_SUCCESS);
-    const auto* bytes = static_cast<const uint8_t*>(mapped);
-    int wrong = 0;
-    for (uint32_t y = 0; y < kSize; ++y) {
-        for (uint32_t x = 0; x < kSize; ++x) {
-            const uint8_t* pixel = bytes + y * whole.rowPitch + x * 4;
-            const bool patched = x >= kPatchX && x < kPatchX + kPatch && y >= kPatchY && y < kPatchY + kPatch;
-            const std::array<uint8_t, 4> expected =
-                patched ? std::array<uint8_t, 4>{uint8_t(x - kPatchX), uint8_t(y - kPatchY), 7, 9}
-                        : std::array<uint8_t, 4>{153, 102, 51, 255};
-            if (std::memcmp(pixel, expected.data(), 4) != 0 && ++wrong <= 3)
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(pixel[0]) << " " << int(pixel[1]) << " "
-                              << int(pixel[2]) << " " << int(pixel[3]);
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-    ASSERT_EQ(veskUnmapBuffer(device, readback), VESK_SUCCESS);
+    EXPECT_EQ(wrongTexels(readback, whole, kSize, kSize,
+                          [](uint32_t x, uint32_t y) {
+                              const bool patched =
+                                  x >= kPatchX && x < kPatchX + kPatch && y >= kPatchY && y < kPatchY + kPatch;
+                              return patched ? std::array<uint8_t, 4>{uint8_t(x - kPatchX), uint8_t(y - kPatchY), 7, 9}
+                                             : std::array<uint8_t, 4>{153, 102, 51, 255};
+                          }),
+              0);
     EXPECT_EQ(veskDestroyTextureView(device, view), VESK_SUCCESS);
     EXPECT_EQ(veskDestroyTexture(device, texture), VESK_SUCCESS);
     EXPECT_EQ(veskDestroyTexture(device, texture), VESK_ERROR_INVALID_HANDLE);

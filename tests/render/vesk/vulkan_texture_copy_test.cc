@@ -1,0 +1,188 @@
+// A region copied from one texture into another, read back byte for byte on lavapipe, and the
+// regions that do not fit both textures refused before anything is recorded.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "render/vesk/vesk_ops.h"
+#include "tests/support/lavapipe.h"
+
+namespace {
+
+using korvel::testing::Lavapipe;
+using LavapipeTextureCopy = Lavapipe;
+
+constexpr uint32_t kSize = 8;
+constexpr uint32_t kCopyUsage = VESK_TEXTURE_USAGE_COPY_SOURCE | VESK_TEXTURE_USAGE_COPY_DESTINATION;
+
+VeskTextureBarrier transition(VeskHandle texture, uint32_t before, uint32_t after) {
+    return {texture, 0, 1, 0, 1, before, after};
+}
+
+class TextureCopy : public LavapipeTextureCopy {
+protected:
+    void makeCommands() {
+        ASSERT_EQ(veskGetDeviceQueue(device, VESK_DEVICE_ENGINE_TYPE_MAIN, 0, &queue), VESK_SUCCESS);
+        ASSERT_EQ(veskCreateCommandAllocator(device, queue, &allocator), VESK_SUCCESS);
+        ASSERT_EQ(veskCreateCommandBuffer(device, allocator, &commands), VESK_SUCCESS);
+        ASSERT_EQ(veskCreateSemaphore(device, nullptr, &timeline), VESK_SUCCESS);
+    }
+
+    VeskHandle texture(uint32_t format, uint32_t usage, uint32_t sampleCountLog2 = 0) {
+        const VeskTextureDesc desc{1, format, kSize, kSize, 1, 1, 1, sampleCountLog2, 0, usage};
+        VeskHandle made = 0;
+        EXPECT_EQ(veskCreateTexture(device, &desc, &made), VESK_SUCCESS);
+        return made;
+    }
+
+    VeskBufferTextureLayout layout() {
+        VeskBufferTextureLayout whole{};
+        EXPECT_EQ(veskGetBufferTextureLayout(device, VESK_FORMAT_RGBA8_UNORM, 0, {kSize, kSize, 1}, 1, &whole),
+                  VESK_SUCCESS);
+        return whole;
+    }
+
+    // An upload buffer holding a whole texture whose pixel (x, y) is the four given bytes.
+    VeskHandle upload(const VeskBufferTextureLayout& whole, std::array<uint8_t, 4> (*pixel)(uint32_t, uint32_t)) {
+        const VeskBufferDesc desc{whole.totalSize, VESK_MEMORY_KIND_UPLOAD, 0, VESK_BUFFER_USAGE_COPY_SOURCE, 0};
+        VeskHandle buffer = 0;
+        EXPECT_EQ(veskCreateBuffer(device, &desc, &buffer), VESK_SUCCESS);
+        std::vector<uint8_t> bytes(whole.totalSize);
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) std::memcpy(&bytes[y * whole.rowPitch + x * 4], pixel(x, y).data(), 4);
+        EXPECT_EQ(device->ops->writeBuffer(device, buffer, 0, bytes.data(), bytes.size()), VESK_SUCCESS);
+        return buffer;
+    }
+
+    VeskHandle queue = 0, allocator = 0, commands = 0, timeline = 0;
+};
+
+std::array<uint8_t, 4> sourcePixel(uint32_t x, uint32_t y) { return {uint8_t(x), uint8_t(y), 1, 2}; }
+std::array<uint8_t, 4> destinationPixel(uint32_t, uint32_t) { return {200, 201, 202, 203}; }
+
+TEST_P(TextureCopy, ARegionCopiedBetweenTexturesReadsBackByteForByte) {
+    createDevice();
+    makeCommands();
+    const VeskHandle source = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage);
+    // A different format of the same texel size copies bytes unchanged.
+    const VeskHandle destination = texture(VESK_FORMAT_BGRA8_UNORM, kCopyUsage);
+    const VeskBufferTextureLayout whole = layout();
+    const VeskHandle sourceBytes = upload(whole, &sourcePixel);
+    const VeskHandle destinationBytes = upload(whole, &destinationPixel);
+    const VeskBufferDesc readbackDesc{whole.totalSize, VESK_MEMORY_KIND_READBACK, 0, VESK_BUFFER_USAGE_COPY_DESTINATION,
+                                      0};
+    VeskHandle readback = 0;
+    ASSERT_EQ(veskCreateBuffer(device, &readbackDesc, &readback), VESK_SUCCESS);
+
+    ASSERT_EQ(veskBeginCommandBuffer(device, commands), VESK_SUCCESS);
+    const VeskTextureBarrier toFill[2] = {
+        transition(source, VESK_TEXTURE_STATE_UNDEFINED, VESK_TEXTURE_STATE_COPY_DESTINATION),
+        transition(destination, VESK_TEXTURE_STATE_UNDEFINED, VESK_TEXTURE_STATE_COPY_DESTINATION)};
+    const VeskBarrierGroup fillGroup{0, VESK_STAGE_TRANSFER, 0, nullptr, 2, toFill, 0, 0};
+    const VeskBarrierDesc fill{1, &fillGroup};
+    ASSERT_EQ(veskCmdBeginCopyPass(device, commands, &fill), VESK_SUCCESS);
+    for (const auto& [buffer, target] : {std::pair{sourceBytes, source}, std::pair{destinationBytes, destination}})
+        ASSERT_EQ(veskCmdCopyBufferToTexture(device, commands, {buffer, 0, whole.sliceSize, whole.rowPitch},
+                                             {target, 0, 0, 0, 1, 0, 0, 0}, {kSize, kSize, 1}),
+                  VESK_SUCCESS);
+    const VeskTextureBarrier toCopy[2] = {
+        transition(source, VESK_TEXTURE_STATE_COPY_DESTINATION, VESK_TEXTURE_STATE_COPY_SOURCE),
+        transition(destination, VESK_TEXTURE_STATE_COPY_DESTINATION, VESK_TEXTURE_STATE_COPY_DESTINATION)};
+    const VeskBarrierGroup copyGroup{VESK_STAGE_TRANSFER, VESK_STAGE_TRANSFER, 0, nullptr, 2, toCopy, 0, 0};
+    const VeskBarrierDesc copy{1, &copyGroup};
+    ASSERT_EQ(veskCmdEndCopyPass(device, commands, &copy), VESK_SUCCESS);
+
+    ASSERT_EQ(veskCmdBeginCopyPass(device, commands, nullptr), VESK_SUCCESS);
+    const VeskTextureRegion from{source, 0, 0, 0, 1, 2, 3, 0};
+    const VeskTextureRegion to{destination, 0, 0, 0, 1, 5, 1, 0};
+    const VeskExtent3D copied{3, 2, 1};
+    ASSERT_EQ(device->ops->cmdCopyTextureToTexture(device, commands, &from, &to, &copied), VESK_SUCCESS);
+    const VeskTextureBarrier toRead =
+        transition(destination, VESK_TEXTURE_STATE_COPY_DESTINATION, VESK_TEXTURE_STATE_COPY_SOURCE);
+    const VeskBarrierGroup readGroup{VESK_STAGE_TRANSFER, VESK_STAGE_TRANSFER, 0, nullptr, 1, &toRead, 0, 0};
+    const VeskBarrierDesc read{1, &readGroup};
+    ASSERT_EQ(veskCmdEndCopyPass(device, commands, &read), VESK_SUCCESS);
+    copyTextureOut(commands, destination, readback, whole, {kSize, kSize, 1});
+    ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
+    submitAndWait(queue, commands, timeline);
+
+    EXPECT_EQ(wrongTexels(readback, whole, kSize, kSize,
+                          [](uint32_t x, uint32_t y) {
+                              const bool copied = x >= 5 && x < 8 && y >= 1 && y < 3;
+                              return copied ? sourcePixel(x - 3, y + 2) : destinationPixel(x, y);
+                          }),
+              0);
+}
+
+TEST_P(TextureCopy, RegionsThatDoNotFitBothTexturesGiveTwentyFourAndRecordNothing) {
+    createDevice();
+    makeCommands();
+    const VeskHandle source = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage);
+    const VeskHandle destination = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage);
+    const VeskHandle narrow = texture(1, kCopyUsage);  // R8: one byte a texel
+    const VeskHandle sourceOnly = texture(VESK_FORMAT_RGBA8_UNORM, VESK_TEXTURE_USAGE_COPY_SOURCE);
+    const VeskHandle destinationOnly = texture(VESK_FORMAT_RGBA8_UNORM, VESK_TEXTURE_USAGE_COPY_DESTINATION);
+    const VeskHandle depth = texture(91, VESK_TEXTURE_USAGE_COPY_DESTINATION);
+    const VeskHandle multisampled = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage, 2);
+    const VeskHandle gone = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage);
+    ASSERT_EQ(veskDestroyTexture(device, gone), VESK_SUCCESS);
+
+    struct Case {
+        const char* what;
+        VeskTextureRegion from;
+        VeskTextureRegion to;
+        VeskExtent3D extent;
+    };
+    const VeskTextureRegion from{source, 0, 0, 0, 1, 0, 0, 0};
+    const VeskTextureRegion to{destination, 0, 0, 0, 1, 0, 0, 0};
+    const auto at = [](VeskTextureRegion region, VeskHandle handle) {
+        region.texture = handle;
+        return region;
+    };
+    const auto moved = [](VeskTextureRegion region, int32_t x, int32_t y) {
+        region.x = x;
+        region.y = y;
+        return region;
+    };
+    const auto layers = [](VeskTextureRegion region, uint32_t mip, uint32_t base, uint32_t count) {
+        region.mipLevel = mip;
+        region.baseArrayLayer = base;
+        region.arrayLayerCount = count;
+        return region;
+    };
+    const Case cases[] = {
+        {"released source", at(from, gone), to, {2, 2, 1}},
+        {"released destination", from, at(to, gone), {2, 2, 1}},
+        {"source without copy-source usage", at(from, destinationOnly), to, {2, 2, 1}},
+        {"destination without copy-destination usage", from, at(to, sourceOnly), {2, 2, 1}},
+        {"texel sizes differ", from, at(to, narrow), {2, 2, 1}},
+        {"colour into depth", from, at(to, depth), {2, 2, 1}},
+        {"sample counts differ", from, at(to, multisampled), {2, 2, 1}},
+        {"past the right edge", moved(from, 7, 0), to, {2, 2, 1}},
+        {"past the bottom edge", from, moved(to, 0, 7), {2, 2, 1}},
+        {"negative offset", moved(from, -1, 0), to, {2, 2, 1}},
+        {"deeper than the texture", from, to, {2, 2, 2}},
+        {"empty extent", from, to, {0, 2, 1}},
+        {"mip level the texture lacks", layers(from, 1, 0, 1), to, {1, 1, 1}},
+        {"layer the texture lacks", from, layers(to, 0, 1, 1), {2, 2, 1}},
+        {"no layers", layers(from, 0, 0, 0), layers(to, 0, 0, 0), {2, 2, 1}},
+        {"the same level of one texture", from, moved(at(to, source), 4, 4), {2, 2, 1}},
+    };
+    const VeskExtent3D square{2, 2, 1};
+    ASSERT_EQ(veskBeginCommandBuffer(device, commands), VESK_SUCCESS);
+    for (const Case& c : cases)
+        EXPECT_EQ(device->ops->cmdCopyTextureToTexture(device, commands, &c.from, &c.to, &c.extent),
+                  VESK_ERROR_INVALID_HANDLE)
+            << c.what;
+    EXPECT_EQ(device->ops->cmdCopyTextureToTexture(device, 0x7F01, &from, &to, &square), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(device->ops->cmdCopyTextureToTexture(device, commands, nullptr, &to, &square), VESK_ERROR_INVALID_HANDLE);
+    ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
+    // Nothing was recorded: the empty command buffer runs without a validation message.
+    submitAndWait(queue, commands, timeline);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vulkan, TextureCopy, ::testing::Bool(), korvel::testing::validationName);
+
+}  // namespace
