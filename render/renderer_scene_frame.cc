@@ -78,6 +78,10 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     ScenePlan& plan = *planned;
     plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, deviceLimits);
     plan.dispatch = lightGridDispatch(lights.grid, deviceLimits);
+    // Every texture a draw binds must exist before anything is recorded.
+    for (const DrawBatch& batch : plan.draws.batches)
+        if (textures.at(static_cast<std::size_t>(batch.key.texture + 1)).set == 0)
+            throw std::out_of_range("Missing texture");
     const std::vector<Instance> volumes = volumeInstances(settings.volumes, matrices.vp);
     plan.volumePass = volumePassOn(volumes.size(), settings);
     plan.firstVolume = static_cast<uint32_t>(plan.draws.instances.size());

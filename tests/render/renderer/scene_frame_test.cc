@@ -17,7 +17,9 @@
 #include "render/renderer_scene.h"
 #include "render/scene_camera.h"
 #include "render/text/ui_mesh.h"
+#include "render/window.h"
 #include "tests/render/support/full_scene.h"
+#include "tests/render/support/xvfb_display.h"
 #include "tests/support/failure.h"
 #include "tests/support/lavapipe.h"
 
@@ -86,6 +88,29 @@ Image draw(Renderer& renderer, const SmallScene& scene, const std::filesystem::p
     return loadImage(shot);
 }
 
+// Per channel within 2 of the committed picture on all but under 0.1% of the pixels.
+void expectMatchesGolden(const Image& picture) {
+    const Image expected = loadImage(golden);
+    ASSERT_EQ(expected.width, width);
+    ASSERT_EQ(expected.height, height);
+    ASSERT_EQ(picture.rgba.size(), expected.rgba.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.rgba.size(); i += 4)
+        for (std::size_t c = 0; c < 4; ++c)
+            if (std::abs(expected.rgba[i + c] - picture.rgba[i + c]) > 2) {
+                ++differing;
+                break;
+            }
+    EXPECT_LT(static_cast<double>(differing), 0.001 * width * height);
+}
+
+// The small scene with a UI box over its top left corner.
+UiMesh uiBox() {
+    UiMesh ui;
+    ui.quad(4, 4, 20, 10, {1, 1, 1, 0.75f}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    return ui;
+}
+
 TEST_P(SceneFrameOnLavapipe, TheSmallSceneShowsSkyShadowLitSidesAndTheLight) {
     Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
     const uint32_t grid = registerSceneMesh(renderer, gridMesh(2, 2));
@@ -125,25 +150,14 @@ TEST_P(SceneFrameOnLavapipe, TheSmallSceneShowsSkyShadowLitSidesAndTheLight) {
 TEST_P(SceneFrameOnLavapipe, TheSmallSceneMatchesTheCommittedPictureWithTheUiOnTop) {
     Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
     SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
-    UiMesh ui;
-    ui.quad(4, 4, 20, 10, {1, 1, 1, 0.75f}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    const UiMesh ui = uiBox();
     const Image picture = draw(renderer, scene, root / "scene.png", &ui);
     // The UI box covers the scene at its blend, top left.
     const unsigned char* box = pixel(picture, {10, 8});
     EXPECT_GT(box[0], 190);
     EXPECT_GT(box[1], 190);
 
-    const Image expected = loadImage(golden);
-    ASSERT_EQ(expected.width, width);
-    ASSERT_EQ(expected.height, height);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < expected.rgba.size(); i += 4)
-        for (std::size_t c = 0; c < 4; ++c)
-            if (std::abs(expected.rgba[i + c] - picture.rgba[i + c]) > 2) {
-                ++differing;
-                break;
-            }
-    EXPECT_LT(static_cast<double>(differing), 0.001 * width * height);
+    expectMatchesGolden(picture);
     // A second frame draws the same picture.
     EXPECT_EQ(draw(renderer, scene, root / "again.png", &ui).rgba, picture.rgba);
 }
@@ -311,6 +325,13 @@ TEST_P(SceneFrameOnLavapipe, SceneInputsAreChecked) {
     EXPECT_EQ(testing::failureOfKind<std::invalid_argument>(
                   [&] { drawSceneFrame(renderer, 8, 8, scene.frame(), nullptr, -1, {}); }),
               "Non-finite light");
+    // A draw naming a texture that does not exist records nothing, and the next frame draws.
+    SmallScene untextured = scene;
+    untextured.lights.clear();
+    untextured.draws[1].texture = 7;
+    EXPECT_THROW(drawSceneFrame(renderer, 8, 8, untextured.frame(), nullptr, -1, {}), std::out_of_range);
+    untextured.draws[1].texture = -3;
+    EXPECT_THROW(drawSceneFrame(renderer, 8, 8, untextured.frame(), nullptr, -1, {}), std::out_of_range);
     // Scene frames and UI frames take turns.
     renderer.frame(8, 8, nullptr, -1, root / "ui.png");
     scene.lights.clear();
@@ -320,6 +341,34 @@ TEST_P(SceneFrameOnLavapipe, SceneInputsAreChecked) {
     EXPECT_EQ(
         testing::failureOfKind<std::logic_error>([&] { drawSceneFrame(uiOnly, 8, 8, scene.frame(), nullptr, -1, {}); }),
         "Scene frames need a renderer made in full-scene mode.");
+}
+
+class SceneFrameOnAWindow : public testing::XvfbDisplay {
+protected:
+    void SetUp() override {
+        XvfbDisplay::SetUp();
+        const std::string driver = testing::lavapipeDriverFile();
+        ASSERT_FALSE(driver.empty()) << "lavapipe is not installed; ./test.sh installs it";
+        ::setenv("VK_ICD_FILENAMES", driver.c_str(), 1);
+        ::unsetenv("VK_LAYER_PATH");
+    }
+};
+
+TEST_F(SceneFrameOnAWindow, TheSmallSceneIsPresentedAndItsScreenshotMatchesTheCommittedPicture) {
+    Window window(width, height, "Scene", false);
+    ASSERT_EQ(window.framebufferWidth(), width);
+    ASSERT_EQ(window.framebufferHeight(), height);
+    const NativeWindow native = window.nativeHandle();
+    Renderer renderer(&native, sceneAssets, true, 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    const UiMesh ui = uiBox();
+    for (int i = 0; i < 3; ++i) drawSceneFrame(renderer, width, height, scene.frame(), &ui, -1, {});
+    // Draws naming a missing texture fail before a swapchain image is taken, so none is held.
+    SmallScene untextured = scene;
+    untextured.draws[0].texture = 5;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_THROW(drawSceneFrame(renderer, width, height, untextured.frame(), &ui, -1, {}), std::out_of_range);
+    expectMatchesGolden(draw(renderer, scene, root / "window.png", &ui));
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneFrame, SceneFrameOnLavapipe, ::testing::Bool(), testing::validationName);
