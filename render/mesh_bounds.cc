@@ -32,7 +32,7 @@ std::uint32_t largestIndex(std::span<const std::uint32_t> indices) {
     return result;
 }
 
-MeshBounds copyWithBounds(std::span<const UiVertex> vertices, void* destination) {
+UploadBounds copyWithBounds(std::span<const UiVertex> vertices, void* destination) {
     auto* out = static_cast<unsigned char*>(destination);
     FloatLanes low = leadingFloats(vertices.front());
     FloatLanes high = low;
@@ -44,7 +44,7 @@ MeshBounds copyWithBounds(std::span<const UiVertex> vertices, void* destination)
         std::memcpy(out, &vertex, sizeof vertex);
         out += sizeof vertex;
     }
-    MeshBounds bounds;
+    UploadBounds bounds;
     for (int i = 0; i < 3; ++i) {
         bounds.centre[i] = (low[i] + high[i]) * 0.5f;
         bounds.halfExtent[i] = (high[i] - low[i]) * 0.5f;

@@ -9,7 +9,8 @@
 
 namespace korvel {
 
-struct MeshBounds {
+// The box of a mesh upload's vertices: centre and half extent.
+struct UploadBounds {
     float centre[3];
     float halfExtent[3];
 };
@@ -20,6 +21,6 @@ std::uint32_t largestIndex(std::span<const std::uint32_t> indices);
 // Copies at least one vertex to destination (any alignment) and returns the box of their (x, y,
 // clip x0), folded as std::min and std::max fold from the first vertex on, so that a NaN after
 // the first vertex is passed over. One pass: the box costs next to nothing beside the copy.
-MeshBounds copyWithBounds(std::span<const UiVertex> vertices, void* destination);
+UploadBounds copyWithBounds(std::span<const UiVertex> vertices, void* destination);
 
 }  // namespace korvel

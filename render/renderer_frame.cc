@@ -129,7 +129,7 @@ void Renderer::Impl::uploadMesh(UiGeometry& geometry, const UiMesh& mesh) {
     geometry.count = static_cast<uint32_t>(mesh.indices.size());
     // The box is found during the copy, as a second pass over a large mesh costs as much as the copy.
     fillBuffer(device, geometry.vertices, vertexCount * sizeof(UiVertex), VESK_BUFFER_USAGE_VERTEX, [&](void* mapped) {
-        const MeshBounds bounds = copyWithBounds(mesh.vertices, mapped);
+        const UploadBounds bounds = copyWithBounds(mesh.vertices, mapped);
         std::copy(std::begin(bounds.centre), std::end(bounds.centre), geometry.centre);
         std::copy(std::begin(bounds.halfExtent), std::end(bounds.halfExtent), geometry.halfExtent);
     });

@@ -59,7 +59,7 @@ TEST(MeshBounds, TheBoxCoversXYAndTheClipsLeftEdgeWhileTheCopyIsExact) {
     for (const Case& c : cases) {
         // One byte in, so that the destination is not aligned.
         std::vector<unsigned char> destination(c.vertices.size() * sizeof(UiVertex) + 1);
-        const MeshBounds bounds = copyWithBounds(c.vertices, destination.data() + 1);
+        const UploadBounds bounds = copyWithBounds(c.vertices, destination.data() + 1);
         EXPECT_EQ(std::memcmp(destination.data() + 1, c.vertices.data(), c.vertices.size() * sizeof(UiVertex)), 0)
             << c.name;
         for (int i = 0; i < 3; ++i) {
@@ -72,7 +72,7 @@ TEST(MeshBounds, TheBoxCoversXYAndTheClipsLeftEdgeWhileTheCopyIsExact) {
 TEST(MeshBounds, AFirstNaNStaysAsTheStandardFoldKeepsIt) {
     const std::vector<UiVertex> vertices = {at(nan, 1, 2), at(5, 3, 4)};
     std::vector<unsigned char> destination(vertices.size() * sizeof(UiVertex));
-    const MeshBounds bounds = copyWithBounds(vertices, destination.data());
+    const UploadBounds bounds = copyWithBounds(vertices, destination.data());
     EXPECT_TRUE(std::isnan(bounds.centre[0]));
     EXPECT_EQ(bounds.centre[1], 2);
     EXPECT_EQ(bounds.halfExtent[2], 1);
