@@ -134,6 +134,8 @@ struct Renderer::Impl {
     void drawBatches(const ScenePlan& plan, uint32_t pass);
     void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
     void drawOverlayPasses(const ScenePlan& plan);
+    void overviewPass();
+    void readOverview();
     void drawPost(const ScenePlan& plan);
     // The scene alone into the plan's second screenshot, when it names one.
     void saveSceneScreenshot(const ScenePlan& plan);

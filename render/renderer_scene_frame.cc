@@ -60,6 +60,7 @@ SceneLimits sceneLimits(const VeskDeviceInfo& info) {
 }
 
 ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
+    readOverview();
     const Camera& camera = frame.camera;
     const SceneSettings& settings = frame.settings;
     // Collider volumes are unit boxes, a mesh of the renderer's own.
@@ -127,6 +128,7 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     const bool newSilhouette = plan.outlines && scene.silhouette.colour.image == 0;
     if (plan.outlines) ensureOverlay(scene.silhouette);
     if (plan.volumePass) ensureOverlay(scene.volume);
+
     // Sets name the buffers and the silhouette; a grown buffer is a new one.
     if (newSilhouette ||
         scene.boundBuffers != std::array<VeskHandle, 4>{scene.lights.handle, scene.lightMasks.handle,
@@ -260,6 +262,7 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     drawBatches(plan, passBlended);
     endScenePass({t.colour.image, t.depth.image});
     drawOverlayPasses(plan);
+    overviewPass();
 
     // Bloom: bright pass, then the Gaussian across and down, all at quarter size.
     const auto qw = static_cast<uint32_t>(quarterWidth), qh = static_cast<uint32_t>(quarterHeight);
@@ -291,6 +294,47 @@ void Renderer::Impl::drawOverlayPasses(const ScenePlan& plan) {
         }
         endScenePass({scene.volume.colour.image});
     }
+}
+
+// The farthest depth of each 4 x 4 block, copied to its read-back buffer for the next wait.
+void Renderer::Impl::overviewPass() {
+    const auto qw = static_cast<uint32_t>(quarterWidth), qh = static_cast<uint32_t>(quarterHeight);
+    beginScenePass(&scene.overviewImage, nullptr, qw, qh);
+    checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelineOverview]),
+              "veskCmdGraphicsSetPipeline(device, cmd, overviewPipeline)");
+    checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
+    VeskTextureBarrier toCopy{scene.overviewImage.image,     0, 1, 0, 1, VESK_TEXTURE_STATE_RENDER_TARGET,
+                              VESK_TEXTURE_STATE_COPY_SOURCE};
+    const VeskBarrierGroup group{0, VESK_STAGE_TRANSFER, 0, nullptr, 1, &toCopy, 0, 0};
+    const VeskBarrierDesc end{1, &group};
+    checkVesk(veskCmdEndGraphicsPass(device, cmd, &end), "veskCmdEndGraphicsPass(device, cmd, &end.pass)");
+    VeskBufferTextureLayout l{};
+    checkVesk(veskGetBufferTextureLayout(device, r32Float, 0, {qw, qh, 1}, 1, &l),
+              "veskGetBufferTextureLayout(device, r32Float, 0, {qw, qh, 1}, 1, &l)");
+    ensureBuffer(device, scene.overviewReadback, l.totalSize, VESK_BUFFER_USAGE_COPY_DESTINATION, false,
+                 maxStorageRange);
+    scene.overviewRowPitch = l.rowPitch;
+    checkVesk(veskCmdBeginCopyPass(device, cmd, nullptr), "veskCmdBeginCopyPass(device, cmd, nullptr)");
+    checkVesk(veskCmdCopyTextureToBuffer(device, cmd, {scene.overviewImage.image, 0, 0, 0, 1, 0, 0, 0},
+                                         {scene.overviewReadback.handle, 0, l.sliceSize, l.rowPitch}, {qw, qh, 1}),
+              "veskCmdCopyTextureToBuffer(device, cmd, overview, overviewReadback)");
+    checkVesk(veskCmdEndCopyPass(device, cmd, nullptr), "veskCmdEndCopyPass(device, cmd, nullptr)");
+    scene.overviewPending = true;
+}
+
+void Renderer::Impl::readOverview() {
+    if (!scene.overviewPending) return;
+    scene.overviewPending = false;
+    const auto qw = static_cast<std::size_t>(quarterWidth), qh = static_cast<std::size_t>(quarterHeight);
+    void* mapped = nullptr;
+    checkVesk(veskMapBuffer(device, scene.overviewReadback.handle, &mapped),
+              "veskMapBuffer(device, overviewReadback.handle, &mapped)");
+    scene.overview.resize(qw * qh);
+    for (std::size_t row = 0; row < qh; ++row)
+        std::memcpy(scene.overview.data() + row * qw,
+                    static_cast<const unsigned char*>(mapped) + row * scene.overviewRowPitch, qw * sizeof(float));
+    checkVesk(veskUnmapBuffer(device, scene.overviewReadback.handle),
+              "veskUnmapBuffer(device, overviewReadback.handle)");
 }
 
 void Renderer::Impl::drawPost(const ScenePlan& plan) {

@@ -32,10 +32,13 @@ void Renderer::Impl::createSceneResources() {
 
 void Renderer::Impl::destroySceneTargets() {
     SceneTargets& t = scene.targets;
-    for (TextureRecord* target : {&t.depth, &t.colour, &t.bright, &t.blur, &t.bloom, &scene.silhouette.colour,
-                                  &scene.silhouette.depth, &scene.volume.colour, &scene.volume.depth})
+    for (TextureRecord* target :
+         {&t.depth, &t.colour, &t.bright, &t.blur, &t.bloom, &scene.silhouette.colour, &scene.silhouette.depth,
+          &scene.volume.colour, &scene.volume.depth, &scene.overviewImage})
         destroyTexture(*target);
     scene.targetsExist = false;
+    // A read-back of the old size is forgotten.
+    scene.overviewPending = false;
 }
 
 void Renderer::Impl::ensureOverlay(OverlayTarget& target) {
@@ -54,6 +57,7 @@ void Renderer::Impl::createSceneTargets() {
     t.bright = createTexture2d(qw, qh, rgba16Float, sceneTargetUsage);
     t.blur = createTexture2d(qw, qh, rgba16Float, sceneTargetUsage);
     t.bloom = createTexture2d(qw, qh, rgba16Float, sceneTargetUsage);
+    scene.overviewImage = createTexture2d(qw, qh, r32Float, sceneTargetUsage | VESK_TEXTURE_USAGE_COPY_SOURCE);
     scene.targetsExist = true;
     bindAllTextureSets();
 }

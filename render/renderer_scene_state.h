@@ -100,6 +100,13 @@ struct SceneResources {
     // Set 1 of each outline colour of the silhouette pass, and the colours they name.
     std::vector<VeskHandle> outlineSets;
     GpuBuffer outlineColours;
+    // The farthest scene depth of each 4 x 4 block at quarter size, its read-back buffer and the
+    // values of the last frame read back (row after row); pending until the next wait reads them.
+    TextureRecord overviewImage;
+    GpuBuffer overviewReadback;
+    uint32_t overviewRowPitch = 0;
+    bool overviewPending = false;
+    std::vector<float> overview;
     // Mesh number of the unit box collider volumes are drawn with; 0 until the first volume.
     uint32_t unitBox = 0;
     // Buffer handles the texture sets were last written with; a grown buffer rewrites them.

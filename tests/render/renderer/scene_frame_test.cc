@@ -14,6 +14,7 @@
 #include "render/image.h"
 #include "render/procedural_mesh.h"
 #include "render/renderer.h"
+#include "render/renderer_access.h"
 #include "render/renderer_scene.h"
 #include "render/scene_camera.h"
 #include "render/text/ui_mesh.h"
@@ -160,6 +161,28 @@ TEST_P(SceneFrameOnLavapipe, TheSmallSceneMatchesTheCommittedPictureWithTheUiOnT
     expectMatchesGolden(picture);
     // A second frame draws the same picture.
     EXPECT_EQ(draw(renderer, scene, root / "again.png", &ui).rgba, picture.rgba);
+}
+
+TEST_P(SceneFrameOnLavapipe, TheOverviewHoldsTheFarthestDepthOfEachBlockAfterTheNextWait) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    const std::vector<float>& overview = RendererAccess::impl(renderer).scene.overview;
+    drawSceneFrame(renderer, width, height, scene.frame(), nullptr, -1, {});
+    EXPECT_TRUE(overview.empty());
+    drawSceneFrame(renderer, width, height, scene.frame(), nullptr, -1, {});
+    ASSERT_EQ(overview.size(), std::size_t{width / 4} * (height / 4));
+    const auto block = [&](Vec3 p) {
+        const auto [x, y] = pixelOf(scene, p);
+        return overview[static_cast<std::size_t>(y / 4) * (width / 4) + x / 4];
+    };
+    // The sky is at the far plane; the box's front is nearer than the grid behind it.
+    EXPECT_EQ(overview[0], 1.0f);
+    EXPECT_LT(block({0, 0.5f, 0.5f}), block({-1.5f, 0, -3.5f}));
+    EXPECT_GT(block({-1.5f, 0, -3.5f}), 0.9f);
+    EXPECT_LT(block({-1.5f, 0, -3.5f}), 1.0f);
+    // A resize forgets a pending read-back of the old size.
+    drawSceneFrame(renderer, 80, 60, scene.frame(), nullptr, -1, {});
+    EXPECT_EQ(overview.size(), std::size_t{width / 4} * (height / 4));
 }
 
 TEST_P(SceneFrameOnLavapipe, OutlinesRingTheirDrawAndVolumesTintTheFrame) {
