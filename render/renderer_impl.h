@@ -58,6 +58,7 @@ struct PipelineSpec {
 struct Globals;
 struct JointWeights;
 struct Mesh;
+struct SceneEffect;
 struct SceneFrame;
 
 struct Renderer::Impl {
@@ -135,6 +136,9 @@ struct Renderer::Impl {
     void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
     void drawOverlayPasses(const ScenePlan& plan);
     void overviewPass();
+    const EffectRecord* effectRecord(const SceneEffect& effect);
+    void setEffectParameters(const SceneEffect& effect);
+    void destroyEffects();
     void readOverview();
     void drawPost(const ScenePlan& plan);
     // The scene alone into the plan's second screenshot, when it names one.

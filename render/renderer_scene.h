@@ -19,6 +19,10 @@ struct SceneFrame {
     std::span<const Light> lights;
     std::span<const DrawItem> draws;
     SceneSettings settings;
+    // Replaced stages ("projectSurface", "projectVertexMainRigid", "projectVertexMainSkin",
+    // "projectSky") for draws naming an effect material and for the sky, and the parameter block
+    // they read at binding 14.
+    SceneEffect effect;
     // When not empty, the scene alone (post-processed, without volumes, outlines and UI) is also
     // written there as PNG after the frame.
     std::filesystem::path sceneScreenshot;

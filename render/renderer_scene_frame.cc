@@ -13,6 +13,7 @@
 #include "render/renderer_scene_plan.h"
 #include "render/scene_camera.h"
 #include "render/scene_draws.h"
+#include "render/scene_effects.h"
 #include "render/scene_lights.h"
 #include "render/scene_volumes.h"
 #include "render/vesk_check.h"
@@ -79,6 +80,9 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     ScenePlan& plan = *planned;
     plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, deviceLimits);
     plan.dispatch = lightGridDispatch(lights.grid, deviceLimits);
+    checkEffect(frame.effect, deviceLimits);
+    plan.effect = effectRecord(frame.effect);
+    if (plan.effect != nullptr) setEffectParameters(frame.effect);
     // Every texture a draw binds must exist before anything is recorded.
     for (const DrawBatch& batch : plan.draws.batches)
         if (textures.at(static_cast<std::size_t>(batch.key.texture + 1)).set == 0)
@@ -207,8 +211,13 @@ void Renderer::Impl::drawBatches(const ScenePlan& plan, uint32_t pass) {
                                     : pass == passBlended    ? (skinned ? pipelineSkinnedBlended : pipelineMainBlended)
                                     : pass == passSilhouette ? (skinned ? pipelineSkinnedMask : pipelineMask)
                                                              : (skinned ? pipelineSkinned : pipelineMain);
-        if (scene.pipelines[which] != bound) {
-            bound = scene.pipelines[which];
+        const bool effect =
+            plan.effect != nullptr && batch.key.effectMaterial >= 0 && (pass == passOpaque || pass == passBlended);
+        const VeskHandle pipeline =
+            effect ? plan.effect->surfaces[(skinned ? 4 : 0) + (pass == passBlended ? 2 : 0) + batch.key.mirrored]
+                   : scene.pipelines[which];
+        if (pipeline != bound) {
+            bound = pipeline;
             checkVesk(veskCmdGraphicsSetPipeline(device, cmd, bound),
                       "veskCmdGraphicsSetPipeline(device, cmd, pipeline)");
         }
@@ -255,7 +264,8 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     const SceneTargets& t = scene.targets;
     const auto w = static_cast<uint32_t>(sceneWidth), h = static_cast<uint32_t>(sceneHeight);
     beginScenePass(&t.colour, &t.depth, w, h);
-    checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelineSky]),
+    const bool effectSky = plan.effect != nullptr && plan.effect->sky != 0;
+    checkVesk(veskCmdGraphicsSetPipeline(device, cmd, effectSky ? plan.effect->sky : scene.pipelines[pipelineSky]),
               "veskCmdGraphicsSetPipeline(device, cmd, skyPipeline)");
     checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
     drawBatches(plan, passOpaque);

@@ -62,6 +62,7 @@ void Renderer::Impl::loadScenePipelines() {
         throw;
     }
     checkVesk(veskWaitIdle(device), "veskWaitIdle(device)");
+    destroyEffects();
     for (const VeskHandle p : scene.pipelines)
         if (p != 0) veskDestroyGraphicsPipeline(device, p);
     if (scene.cluster != 0) veskDestroyComputePipeline(device, scene.cluster);

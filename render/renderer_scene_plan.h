@@ -19,6 +19,8 @@ struct ScenePlan {
     bool outlines = false;
     // Where the scene alone is written after the frame; empty for nowhere.
     std::filesystem::path sceneScreenshot;
+    // The scene's effect, or none.
+    const EffectRecord* effect = nullptr;
 };
 
 // The device's limits as the scene's preparation takes them.

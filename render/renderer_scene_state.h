@@ -75,6 +75,16 @@ struct OverlayTarget {
     TextureRecord depth;
 };
 
+struct EffectProgram;
+
+// The pipelines an effect's program was built into: its surfaces by [skinned][blended][mirrored]
+// (mirrored draws turn the winding when the program culls), and its sky or none.
+struct EffectRecord {
+    std::shared_ptr<const EffectProgram> program;
+    std::array<VeskHandle, 8> surfaces{};
+    VeskHandle sky = 0;
+};
+
 // What one scene frame draws (render/renderer_scene_plan.h), made and freed by the scene code.
 struct ScenePlan;
 struct ScenePlanDeleter {
@@ -112,6 +122,8 @@ struct SceneResources {
     // Buffer handles the texture sets were last written with; a grown buffer rewrites them.
     std::array<VeskHandle, 4> boundBuffers{};
     std::vector<SceneMesh> meshes;
+    // One record per effect program seen, dropped whenever the pipelines are made again.
+    std::vector<EffectRecord> effects;
 };
 
 }  // namespace korvel

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ struct SmallScene {
         lights.push_back({{-1.6f, 0.4f, 1.6f}, 2.5f, {0.3f, 0.6f, 1}, 6, {0, 0, -1}, -1, -1});
     }
 
-    SceneFrame frame() const { return {camera, lights, draws, settings, {}}; }
+    SceneFrame frame() const { return {camera, lights, draws, settings, {}, {}}; }
 };
 
 // Where a world point lands in the picture.
@@ -331,6 +333,61 @@ TEST_P(SceneFrameOnLavapipe, SkinsAreCheckedAgainstTheirMesh) {
     // Within 0.0001 of 1 is normalised.
     const std::vector<JointWeights> near(4, JointWeights{{0, 3, 0, 0}, {0.5f, 0.50009f, 0, 0}});
     EXPECT_NO_THROW(registerSceneMesh(renderer, quad, near));
+}
+
+constexpr uint32_t paintFragment[] = {
+#include "paint.frag.inc"
+};
+constexpr uint32_t plainSkyFragment[] = {
+#include "plain_sky.frag.inc"
+};
+
+std::shared_ptr<const EffectProgram> paintProgram(uint32_t cull) {
+    auto program = std::make_shared<EffectProgram>();
+    program->name = "paint";
+    program->shaders = {{"projectSurface", {std::begin(paintFragment), std::end(paintFragment)}},
+                        {"projectSky", {std::begin(plainSkyFragment), std::end(plainSkyFragment)}}};
+    program->parameterCount = 2;
+    program->cull = cull;
+    return program;
+}
+
+TEST_P(SceneFrameOnLavapipe, AnEffectPaintsItsMaterialsAndSkyFromItsParameters) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    scene.draws[1].effectMaterial = 0;
+    const auto face = pixelOf(scene, {0, 0.5f, 0.5f});
+    const auto ground = pixelOf(scene, {2.0f, 0, 1.5f});
+    for (const uint32_t cull : {uint32_t{effectCullNone}, uint32_t{effectCullBack}}) {
+        SCOPED_TRACE(cull);
+        SceneFrame frame = scene.frame();
+        frame.effect = {paintProgram(cull), {{0, 1, 0, 1}, {1, 0, 1, 1}}};
+        drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "green.png");
+        const Image green = loadImage(root / "green.png");
+        EXPECT_GT(pixel(green, face)[1], pixel(green, face)[0] + 100);
+        EXPECT_GT(pixel(green, face)[1], pixel(green, face)[2] + 100);
+        // The sky is the second value; the grid keeps its own material.
+        EXPECT_GT(pixel(green, {width / 2, 2})[0], pixel(green, {width / 2, 2})[1] + 100);
+        EXPECT_GT(pixel(green, {width / 2, 2})[2], pixel(green, {width / 2, 2})[1] + 100);
+        EXPECT_NEAR(pixel(green, ground)[0], pixel(green, ground)[1], 12);
+        // The next frame's parameters repaint the same program.
+        frame.effect.parameters[0] = {0, 0, 1, 1};
+        drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "blue.png");
+        const Image blue = loadImage(root / "blue.png");
+        EXPECT_GT(pixel(blue, face)[2], pixel(blue, face)[1] + 100);
+    }
+    SceneFrame mismatched = scene.frame();
+    mismatched.effect = {paintProgram(effectCullNone), {{0, 1, 0, 1}}};
+    EXPECT_EQ(testing::failureOfKind<std::invalid_argument>(
+                  [&] { drawSceneFrame(renderer, width, height, mismatched, nullptr, -1, {}); }),
+              "Shader parameters do not match the program");
+    // Reloading the pipelines drops the built effects, which are built again on use.
+    RendererAccess::impl(renderer).loadPipelines();
+    EXPECT_TRUE(RendererAccess::impl(renderer).scene.effects.empty());
+    SceneFrame again = scene.frame();
+    again.effect = {paintProgram(effectCullNone), {{0, 1, 0, 1}, {1, 0, 1, 1}}};
+    drawSceneFrame(renderer, width, height, again, nullptr, -1, root / "again.png");
+    EXPECT_GT(pixel(loadImage(root / "again.png"), face)[1], pixel(loadImage(root / "again.png"), face)[0] + 100);
 }
 
 TEST_P(SceneFrameOnLavapipe, SceneInputsAreChecked) {
