@@ -10,16 +10,18 @@
 namespace korvel {
 namespace {
 
-// UI-only memory: small device-memory blocks with few sub-allocations each.
+// UI-only memory: small device-memory blocks with few sub-allocations each; the full scene
+// takes large blocks for its many buffers and targets.
 constexpr uint32_t uiBlockSize = 8u << 20;
 constexpr uint32_t uiAllocationsPerBlock = 2048;
+constexpr uint32_t sceneBlockSize = 64u << 20;
+constexpr uint32_t sceneAllocationsPerBlock = 65536;
 constexpr uint32_t maxMemoryBlocks = 64;
 
 }  // namespace
 
 Renderer::Renderer(const NativeWindow* window, const std::filesystem::path& assetDir, bool validate, int mode)
     : impl_(std::make_shared<Impl>()) {
-    if (mode != 1) throw std::invalid_argument("Only the UI-only renderer (mode 1) can be made.");
     impl_->mode = mode;
     impl_->assetDir = assetDir;
     impl_->init(window, validate);
@@ -32,8 +34,8 @@ void Renderer::Impl::init(const NativeWindow* window, bool validate) {
                                 "Korvel",
                                 1,
                                 1,
-                                uiBlockSize,
-                                uiAllocationsPerBlock,
+                                sceneMode() ? sceneBlockSize : uiBlockSize,
+                                sceneMode() ? sceneAllocationsPerBlock : uiAllocationsPerBlock,
                                 maxMemoryBlocks,
                                 validate ? VESK_INSTANCE_FLAG_DEBUG : 0u,
                                 validate ? &onVulkanMessage : nullptr,
@@ -54,6 +56,7 @@ void Renderer::Impl::init(const NativeWindow* window, bool validate) {
     checkVesk(veskGetDeviceInfo(device, &di), "veskGetDeviceInfo(device, &di)");
     deviceName.assign(di.name, std::find(di.name, di.name + sizeof di.name, '\0'));
     maxStorageRange = di.maxStorageBufferRange;
+    limits = di;
     std::fprintf(stderr, "Vesk / Vulkan / %s\n", deviceName.c_str());
     checkVesk(veskGetDeviceQueue(device, VESK_DEVICE_ENGINE_TYPE_MAIN, 0, &queue),
               "veskGetDeviceQueue(device, VESK_DEVICE_ENGINE_TYPE_MAIN, 0, &queue)");
@@ -72,6 +75,7 @@ void Renderer::Impl::init(const NativeWindow* window, bool validate) {
     }
     createLayouts();
     ensureBuffer(device, globals, globalsBytes, VESK_BUFFER_USAGE_UNIFORM, false, maxStorageRange);
+    if (sceneMode()) createSceneResources();
     loadPipelines();
 }
 

@@ -18,7 +18,8 @@ struct UiMesh;
 class Renderer {
 public:
     // window may be null: no surface and no swapchain, frames are drawn off screen only.
-    // assetDir holds uiVS.spv and uiPS.spv. mode 1 is the UI-only renderer.
+    // assetDir holds uiVS.spv and uiPS.spv. mode 1 is the UI-only renderer; any other mode
+    // is the full-scene renderer, whose assetDir also holds the scene shaders.
     Renderer(const NativeWindow* window, const std::filesystem::path& assetDir, bool validate, int mode);
 
     // The public index of a new texture: the white texture is -1, the first created one 0.
@@ -34,6 +35,8 @@ public:
     struct Impl;
 
 private:
+    // The scene path reaches the implementation through render/renderer_access.h.
+    friend struct RendererAccess;
     std::shared_ptr<Impl> impl_;
 };
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "render/mesh_bounds.h"
+#include "render/renderer_globals.h"
 #include "render/renderer_impl.h"
 #include "render/screenshot.h"
 #include "render/text/ui_mesh.h"
@@ -15,18 +16,6 @@ namespace {
 
 constexpr int32_t largestSide = 16384;
 constexpr float clearColour[4] = {0, 0, 0, 0};
-
-// The per-frame constant block as every shader reads it; the UI pass reads viewport only.
-struct Globals {
-    float vp[16], sunVP[16], invVP[16];
-    float eyeTime[4], sunFog[4], sunExposure[4], viewport[4], resolution[4];
-    uint32_t grid[4], layoutInfo[4];
-    float extent[4], forward[4], outline[4], volumes[4];
-    float captureVP[8][16];
-    float captureEye[8][4];
-    float worldUp[4], projection[4];
-};
-static_assert(sizeof(Globals) == globalsBytes);
 
 VeskBarrierDesc transition(VeskBarrierGroup& group, VeskTextureBarrier& barrier, VeskHandle texture, uint32_t from,
                            uint32_t to, uint32_t destinationStages) {
@@ -49,7 +38,7 @@ void Renderer::frame(int32_t width, int32_t height, const UiMesh* mesh, int32_t 
     if (width != impl.swapWidth || height != impl.swapHeight || impl.sceneWidth != 1 || impl.sceneHeight != 1 ||
         impl.needResize)
         impl.resize(width, height, 1, 1);
-    impl.render(mesh, textureIndex, screenshot);
+    impl.render(mesh, textureIndex, screenshot, nullptr);
 }
 
 void Renderer::Impl::resize(int32_t width, int32_t height, int32_t sceneW, int32_t sceneH) {
@@ -74,14 +63,20 @@ void Renderer::Impl::resize(int32_t width, int32_t height, int32_t sceneW, int32
         checkVesk(veskCreateSwapchain(device, &sd, &swap), "veskCreateSwapchain(device, &sd, &swap)");
     }
     destroyTexture(finalImage);
+    if (sceneMode()) destroySceneTargets();
     sceneWidth = sceneW;
     sceneHeight = sceneH;
+    const bool scaled = sceneW != 1 || sceneH != 1;
+    quarterWidth = scaled ? (sceneW + 3) / 4 : 1;
+    quarterHeight = scaled ? (sceneH + 3) / 4 : 1;
+    if (sceneMode()) createSceneTargets();
     swapWidth = width;
     swapHeight = height;
     needResize = false;
 }
 
-void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std::filesystem::path& screenshot) {
+void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std::filesystem::path& screenshot,
+                            const SceneFrame* sceneFrame) {
     waitFrame();
     Globals g{};
     g.viewport[0] = 1.0f / static_cast<float>(swapWidth);
@@ -90,8 +85,10 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
     g.viewport[3] = 1.0f / static_cast<float>(view[3]);
     g.resolution[0] = static_cast<float>(sceneWidth);
     g.resolution[1] = static_cast<float>(sceneHeight);
-    g.resolution[2] = 1.0f;
-    g.resolution[3] = 1.0f;
+    g.resolution[2] = 1.0f / static_cast<float>(quarterWidth);
+    g.resolution[3] = 1.0f / static_cast<float>(quarterHeight);
+    ScenePlanPointer plan;
+    if (sceneFrame != nullptr) plan = prepareScene(*sceneFrame, g);
     writeBuffer(device, globals, &g, sizeof g, VESK_BUFFER_USAGE_UNIFORM);
     const bool hasUi = mesh != nullptr && !mesh->indices.empty();
     if (hasUi) {
@@ -114,12 +111,14 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
                                      VESK_TEXTURE_USAGE_RENDER_TARGET | VESK_TEXTURE_USAGE_COPY_SOURCE);
     beginCommands();
     checkVesk(veskCmdSetDescriptorHeap(device, cmd, heap), "veskCmdSetDescriptorHeap(device, cmd, heap)");
-    if (swap != 0) finalPass(acquired, acquiredView, true, hasUi, textureIndex);
-    if (offscreen) finalPass(finalImage.image, finalImage.view, false, hasUi, textureIndex);
+    if (plan) recordScenePasses(*plan);
+    if (swap != 0) finalPass(acquired, acquiredView, true, hasUi, textureIndex, plan.get());
+    if (offscreen) finalPass(finalImage.image, finalImage.view, false, hasUi, textureIndex, plan.get());
     VeskBufferTextureLayout layout{};
     if (!screenshot.empty()) copyToReadback(layout);
     submit(swap != 0, !screenshot.empty());
     if (!screenshot.empty()) saveScreenshot(screenshot, layout);
+    if (plan) saveSceneScreenshot(*plan);
 }
 
 void Renderer::Impl::uploadMesh(UiGeometry& geometry, const UiMesh& mesh) {
@@ -174,9 +173,10 @@ void Renderer::Impl::drawGeometry(const UiGeometry& g) {
               "veskCmdGraphicsDrawIndexed(device, cmd, g.count, count, 0, 0, first)");
 }
 
-void Renderer::Impl::finalPass(VeskHandle target, VeskHandle targetView, bool present, bool hasUi,
-                               int32_t textureIndex) {
+void Renderer::Impl::finalPass(VeskHandle target, VeskHandle targetView, bool present, bool hasUi, int32_t textureIndex,
+                               const ScenePlan* plan) {
     beginPass(target, targetView);
+    if (plan != nullptr) drawPost(*plan);
     if (hasUi) {
         checkVesk(veskCmdGraphicsSetPipeline(device, cmd, uiPipeline),
                   "veskCmdGraphicsSetPipeline(device, cmd, uiPipeline)");

@@ -4,20 +4,17 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "render/gpu_buffer.h"
 #include "render/renderer.h"
+#include "render/renderer_scene_state.h"
 #include "render/vesk/vesk.h"
 
 namespace korvel {
-
-// One renderer texture: the image and its view, made and destroyed together.
-struct TextureRecord {
-    VeskHandle image = 0;
-    VeskHandle view = 0;
-};
 
 struct TextureSlot {
     TextureRecord tex;
@@ -40,6 +37,30 @@ struct UiGeometry {
 inline constexpr uint64_t infiniteMs = 18'446'744'073'709ull;
 inline constexpr std::size_t globalsBytes = 1040;
 
+// How createPipeline builds one graphics pipeline. An empty fragment name means none, a colour
+// format of 0 no colour target; code, when given, replaces the named stage's file.
+struct PipelineSpec {
+    std::string vertex;
+    std::string fragment;
+    uint32_t colourFormat = 0;
+    uint32_t streams = 1;
+    bool depthTarget = false;
+    bool depthTest = false;
+    bool blend = false;
+    const std::vector<uint32_t>* vertexCode = nullptr;
+    const std::vector<uint32_t>* fragmentCode = nullptr;
+    // 0 none, 1 front faces, 2 back faces.
+    uint32_t cull = 0;
+    // Bit 0: clockwise triangles face the front.
+    uint32_t variant = 0;
+};
+
+struct Globals;
+struct JointWeights;
+struct Mesh;
+struct SceneEffect;
+struct SceneFrame;
+
 struct Renderer::Impl {
     int32_t mode = 1;
     VeskInstance* instance = nullptr;
@@ -55,16 +76,21 @@ struct Renderer::Impl {
     bool pending = false;
     VeskHandle heap = 0;
     VeskHandle layout = 0;
+    VeskHandle outlineLayout = 0;
     VeskHandle pl = 0;
     VeskHandle sampler = 0;
     VeskHandle uiPipeline = 0;
     std::filesystem::path assetDir;
     std::string deviceName;
     uint64_t maxStorageRange = 0;
+    // The device information, for its limits block.
+    VeskDeviceInfo limits{};
     int32_t swapWidth = 0;
     int32_t swapHeight = 0;
     int32_t sceneWidth = 1;
     int32_t sceneHeight = 1;
+    int32_t quarterWidth = 1;
+    int32_t quarterHeight = 1;
     GpuBuffer globals;
     GpuBuffer readback;
     GpuBuffer texturePatches;
@@ -75,6 +101,7 @@ struct Renderer::Impl {
     bool needResize = false;
     int32_t view[4] = {};
     std::atomic<int32_t> errorCount{0};
+    SceneResources scene;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -84,9 +111,39 @@ struct Renderer::Impl {
     void init(const NativeWindow* window, bool validate);
     void createLayouts();
     VeskHandle loadShader(const std::string& name) const;
-    VeskHandle createPipeline(const std::string& vertexName, const std::string& fragmentName, uint32_t colourFormat,
-                              bool blend) const;
+    VeskHandle createPipeline(const PipelineSpec& spec) const;
     void loadPipelines();
+    bool sceneMode() const { return mode != 1; }
+
+    void createSceneResources();
+    void loadScenePipelines();
+    VeskHandle createClusterPipeline() const;
+    void destroySceneTargets();
+    void createSceneTargets();
+    // All 23 bindings of a scene-layout set whose draw texture is view; binding 13 takes the
+    // silhouette when silhouette is set; effectInputs (8 texture indices, -1 the scene colour)
+    // or null for none.
+    void writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const int32_t* effectInputs);
+    void ensureOverlay(OverlayTarget& target);
+    void uploadOutlineColours(const std::vector<uint32_t>& colours);
+    uint32_t registerMesh(const Mesh& mesh, std::span<const JointWeights> skin);
+    void makeMeshesResident();
+    ScenePlanPointer prepareScene(const SceneFrame& frame, Globals& g);
+    void recordScenePasses(const ScenePlan& plan);
+    void beginScenePass(const TextureRecord* colour, const TextureRecord* depth, uint32_t width, uint32_t height);
+    void endScenePass(std::initializer_list<VeskHandle> sampledNext);
+    void drawBatches(const ScenePlan& plan, uint32_t pass);
+    void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
+    void drawOverlayPasses(const ScenePlan& plan);
+    void overviewPass();
+    const EffectRecord* effectRecord(const SceneEffect& effect);
+    void setEffectParameters(const SceneEffect& effect);
+    void destroyEffects();
+    void readOverview();
+    void drawPost(const ScenePlan& plan);
+    // The scene alone into the plan's second screenshot, when it names one.
+    void saveSceneScreenshot(const ScenePlan& plan);
+    void bindAllTextureSets();
 
     TextureRecord createTexture2d(uint32_t width, uint32_t height, uint32_t format, uint32_t usage);
     void destroyTexture(TextureRecord& t);
@@ -103,10 +160,13 @@ struct Renderer::Impl {
     void releaseSlot(int32_t slot);
 
     void resize(int32_t width, int32_t height, int32_t sceneW, int32_t sceneH);
-    void render(const UiMesh* mesh, int32_t textureIndex, const std::filesystem::path& screenshot);
+    // A UI-only frame without sceneFrame; with it, the scene's passes under the UI.
+    void render(const UiMesh* mesh, int32_t textureIndex, const std::filesystem::path& screenshot,
+                const SceneFrame* sceneFrame);
     void uploadMesh(UiGeometry& geometry, const UiMesh& mesh);
     void beginPass(VeskHandle target, VeskHandle view);
-    void finalPass(VeskHandle target, VeskHandle view, bool present, bool hasUi, int32_t textureIndex);
+    void finalPass(VeskHandle target, VeskHandle view, bool present, bool hasUi, int32_t textureIndex,
+                   const ScenePlan* plan);
     void bindTexture(int32_t textureIndex);
     void drawGeometry(const UiGeometry& geometry);
     void copyToReadback(VeskBufferTextureLayout& layout);

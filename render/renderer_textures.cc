@@ -111,7 +111,8 @@ void Renderer::Impl::uploadTexture(int32_t slot, const Image& image, bool srgb) 
     s.width = image.width;
     s.height = image.height;
     s.srgb = srgb;
-    bindTextureSet(slot);
+    // The scene's sets also name its targets, so they are written once those exist.
+    if (!sceneMode() || scene.targetsExist) bindTextureSet(slot);
 }
 
 void Renderer::Impl::bindTextureSet(int32_t slot) {
@@ -119,6 +120,10 @@ void Renderer::Impl::bindTextureSet(int32_t slot) {
     if (s.set == 0) {
         const VeskDescriptorSetDesc desc{layout, heap, 0, nullptr};
         checkVesk(veskAllocateDescriptorSet(device, &desc, &s.set), "veskAllocateDescriptorSet(device, &desc, &s.set)");
+    }
+    if (sceneMode()) {
+        writeSceneSet(s.set, s.tex.view, slot == 0, nullptr);
+        return;
     }
     const VeskDescriptorWrite uiBindings[3] = {
         {0, 0, globals.handle, 0, {globalsBytes, 0}}, {1, 0, s.tex.view, 0, {0, 0}}, {2, 0, sampler, 0, {0, 0}}};

@@ -1,0 +1,129 @@
+// What a full-scene renderer holds beyond the UI path: its pipelines, buffers, targets and meshes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/gpu_buffer.h"
+#include "render/renderer_math.h"
+#include "render/vesk/vesk.h"
+
+namespace korvel {
+
+// One renderer texture: the image and its view, made and destroyed together.
+struct TextureRecord {
+    VeskHandle image = 0;
+    VeskHandle view = 0;
+};
+
+// Vesk's texture formats of the scene path.
+inline constexpr uint32_t rgba16Float = 21;
+inline constexpr uint32_t r32Float = 24;
+inline constexpr uint32_t d32Float = 91;
+
+inline constexpr uint32_t shadowMapSize = 2048;
+
+// The graphics pipelines of full-scene mode, in the order they are made.
+enum ScenePipeline : uint32_t {
+    pipelineShadow,
+    pipelineMain,
+    pipelineMainBlended,
+    pipelineSky,
+    pipelineBright,
+    pipelineHorizontal,
+    pipelineVertical,
+    pipelinePost,
+    pipelineUi,
+    pipelineSkinnedShadow,
+    pipelineSkinned,
+    pipelineSkinnedBlended,
+    pipelineMask,
+    pipelineSkinnedMask,
+    pipelineOutline,
+    pipelineOverview,
+    pipelineVolume,
+    pipelineVolumeComposite,
+    scenePipelineCount
+};
+
+// The size-dependent images of the scene pass, remade by every resize.
+struct SceneTargets {
+    TextureRecord depth;
+    TextureRecord colour;
+    TextureRecord bright;
+    TextureRecord blur;
+    TextureRecord bloom;
+};
+
+// A registered mesh: its buffers (upload memory until made resident), bounds and skin.
+struct SceneMesh {
+    GpuBuffer vertices;
+    GpuBuffer indices;
+    GpuBuffer skin;
+    uint32_t count = 0;
+    uint32_t jointCount = 0;
+    Vec3 centre;
+    Vec3 halfExtent;
+    bool uploadPending = false;
+};
+
+// An image drawn over the frame, with the depth it is drawn against; made on first use.
+struct OverlayTarget {
+    TextureRecord colour;
+    TextureRecord depth;
+};
+
+struct EffectProgram;
+
+// The pipelines an effect's program was built into: its surfaces by [skinned][blended][mirrored]
+// (mirrored draws turn the winding when the program culls), and its sky or none.
+struct EffectRecord {
+    std::shared_ptr<const EffectProgram> program;
+    std::array<VeskHandle, 8> surfaces{};
+    VeskHandle sky = 0;
+};
+
+// What one scene frame draws (render/renderer_scene_plan.h), made and freed by the scene code.
+struct ScenePlan;
+struct ScenePlanDeleter {
+    void operator()(ScenePlan* plan) const;
+};
+using ScenePlanPointer = std::unique_ptr<ScenePlan, ScenePlanDeleter>;
+
+struct SceneResources {
+    std::array<VeskHandle, scenePipelineCount> pipelines{};
+    VeskHandle cluster = 0;
+    GpuBuffer instances;
+    GpuBuffer effectParameters;
+    GpuBuffer lights;
+    GpuBuffer lightMasks;
+    GpuBuffer palettes;
+    TextureRecord shadowMap;
+    SceneTargets targets;
+    bool targetsExist = false;
+    OverlayTarget silhouette;
+    OverlayTarget volume;
+    // A set of the scene layout whose draw texture is the volume image, for its composite.
+    VeskHandle volumeSet = 0;
+    // Set 1 of each outline colour of the silhouette pass, and the colours they name.
+    std::vector<VeskHandle> outlineSets;
+    GpuBuffer outlineColours;
+    // The farthest scene depth of each 4 x 4 block at quarter size, its read-back buffer and the
+    // values of the last frame read back (row after row); pending until the next wait reads them.
+    TextureRecord overviewImage;
+    GpuBuffer overviewReadback;
+    uint32_t overviewRowPitch = 0;
+    bool overviewPending = false;
+    std::vector<float> overview;
+    // Mesh number of the unit box collider volumes are drawn with; 0 until the first volume.
+    uint32_t unitBox = 0;
+    // Buffer handles the texture sets were last written with; a grown buffer rewrites them.
+    std::array<VeskHandle, 4> boundBuffers{};
+    std::vector<SceneMesh> meshes;
+    // One record per effect program seen, dropped whenever the pipelines are made again.
+    std::vector<EffectRecord> effects;
+};
+
+}  // namespace korvel
