@@ -245,6 +245,8 @@ VeskResult initDevice(Device& device) {
     device.copyRowPitchAlignment = properties.properties.limits.optimalBufferCopyRowPitchAlignment;
     device.minUniformBufferOffsetAlignment = properties.properties.limits.minUniformBufferOffsetAlignment;
     device.minStorageBufferOffsetAlignment = properties.properties.limits.minStorageBufferOffsetAlignment;
+    device.maxUniformBufferRange = properties.properties.limits.maxUniformBufferRange;
+    device.maxStorageBufferRange = properties.properties.limits.maxStorageBufferRange;
     device.maxSamplerAnisotropy = properties.properties.limits.maxSamplerAnisotropy;
     VkPhysicalDeviceFeatures offered{};
     vkGetPhysicalDeviceFeatures(device.physical, &offered);

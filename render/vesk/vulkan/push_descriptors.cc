@@ -8,16 +8,20 @@ namespace vesk::vulkan {
 namespace {
 
 // The buffer range a stored write names once moved by its dynamic offset; false when the buffer
-// is gone or the moved range is misaligned, empty or leaves the buffer.
+// is gone or not made for the binding's kind, or the moved range is misaligned, empty, longer than
+// the device allows for the kind or leaves the buffer.
 bool movedRange(Device& device, VkDescriptorType type, const VeskDescriptorWrite& write, uint32_t dynamicOffset,
                 VkDescriptorBufferInfo* info) {
     const BufferRecord* buffer = device.buffers.lookup(write.object);
-    if (buffer == nullptr) return false;
+    const bool uniform = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    if (buffer == nullptr || !(buffer->usage & (uniform ? VESK_BUFFER_USAGE_UNIFORM : VESK_BUFFER_USAGE_STORAGE)))
+        return false;
     const uint64_t offset = write.offset + dynamicOffset;
     const uint64_t range = writeRange(type, write);
-    const uint64_t alignment = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER ? device.minUniformBufferOffsetAlignment
-                                                                         : device.minStorageBufferOffsetAlignment;
-    if (offset < write.offset || offset % alignment != 0 || range == 0 || offset > buffer->size ||
+    const uint64_t alignment =
+        uniform ? device.minUniformBufferOffsetAlignment : device.minStorageBufferOffsetAlignment;
+    const uint64_t longest = uniform ? device.maxUniformBufferRange : device.maxStorageBufferRange;
+    if (offset < write.offset || offset % alignment != 0 || range == 0 || range > longest || offset > buffer->size ||
         range > buffer->size - offset)
         return false;
     *info = {buffer->buffer, offset, range};

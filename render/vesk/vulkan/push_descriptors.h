@@ -9,8 +9,8 @@ namespace vesk::vulkan {
 // The push at one bind point, shared by the graphics, compute and ray-tracing passes: the writes
 // go to the push set index of the command buffer's pipeline layout, whose push layout must be the
 // set's. dynamicOffsets holds one offset per binding of that layout, in binding-number order. 24,
-// with nothing recorded, when a handle is not live or a moved write is misaligned or leaves its
-// buffer.
+// with nothing recorded, when a handle is not live, a write's buffer is not made for its binding's
+// kind, or a moved write is misaligned, longer than the device allows or leaves its buffer.
 VeskResult pushDescriptors(Device& device, VeskHandle commandBuffer, VkPipelineBindPoint bindPoint, VeskHandle set,
                            const uint32_t* dynamicOffsets);
 

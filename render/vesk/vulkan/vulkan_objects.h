@@ -185,6 +185,8 @@ struct Device : VeskDevice {
     uint32_t maxPushDescriptors = 0;
     uint64_t minUniformBufferOffsetAlignment = 1;
     uint64_t minStorageBufferOffsetAlignment = 1;
+    uint64_t maxUniformBufferRange = 0;
+    uint64_t maxStorageBufferRange = 0;
     bool samplerAnisotropy = false;  // enabled whenever the device offers it
     float maxSamplerAnisotropy = 1.0f;
     QueueFamilies families;

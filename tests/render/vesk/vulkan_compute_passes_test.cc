@@ -237,6 +237,76 @@ TEST_P(ComputePasses, PushedDescriptorsAimTheDispatchAtTheirDynamicOffset) {
     EXPECT_EQ(wrongWords(words, [](uint32_t i) { return i < kValues ? 0xABABABABu : (i - kValues) * 3 + 1; }), 0);
 }
 
+// Every stored write is checked again where it is pushed, as Vulkan takes it: a buffer made for
+// its binding's kind and a range within the device's limit for that kind.
+TEST_P(ComputePasses, PushedWritesOfTheWrongBufferKindOrBeyondTheRangeLimitAreRefused) {
+    makeDevice();
+    VeskDeviceInfo info{};
+    ASSERT_EQ(veskGetDeviceInfo(device, &info), VESK_SUCCESS);
+    ASSERT_GT(info.maxPushUniformBuffers, 0u) << "lavapipe offers push descriptors with descriptor buffers";
+    const VeskDescriptorBinding uniformBinding{0, 0, kComputeStage, 0};
+    const VeskDescriptorSetLayoutDesc uniformDesc{1, &uniformBinding, VESK_DESCRIPTOR_SET_LAYOUT_PUSH};
+    VeskHandle uniformLayout = 0;
+    ASSERT_EQ(veskCreateDescriptorSetLayout(device, &uniformDesc, &uniformLayout), VESK_SUCCESS);
+    const VeskHandle storagePushLayout = storageLayout(VESK_DESCRIPTOR_SET_LAYOUT_PUSH);
+    const VeskHandle uniformPipelineLayout = pipelineLayout(0, uniformLayout);
+    const VeskHandle storagePipelineLayout = pipelineLayout(0, storagePushLayout);
+
+    // A uniform buffer longer than one uniform range may hold, and buffers of one kind only.
+    const uint64_t longRange = info.maxUniformBufferRange + 256;
+    const VeskBufferDesc longDesc{2 * longRange, VESK_MEMORY_KIND_DEVICE_LOCAL, 0, VESK_BUFFER_USAGE_UNIFORM, 0};
+    VeskHandle longUniform = 0;
+    ASSERT_EQ(veskCreateBuffer(device, &longDesc, &longUniform), VESK_SUCCESS);
+    const VeskHandle storageOnly = storageBuffer(kBytes, VESK_MEMORY_KIND_DEVICE_LOCAL);
+    const VeskBufferDesc uniformOnlyDesc{kBytes, VESK_MEMORY_KIND_DEVICE_LOCAL, 0, VESK_BUFFER_USAGE_UNIFORM, 0};
+    VeskHandle uniformOnly = 0;
+    ASSERT_EQ(veskCreateBuffer(device, &uniformOnlyDesc, &uniformOnly), VESK_SUCCESS);
+
+    const auto pushSet = [&](VeskHandle layout, VeskDescriptorWrite write) {
+        const VeskDescriptorSetDesc desc{layout, heap, 1, &write};
+        VeskHandle made = 0;
+        EXPECT_EQ(veskAllocateDescriptorSet(device, &desc, &made), VESK_SUCCESS);
+        return made;
+    };
+    const auto range = static_cast<uint32_t>(info.maxUniformBufferRange);
+    struct Case {
+        const char* what;
+        VeskHandle pipelineLayout;
+        VeskHandle set;
+    };
+    const Case refused[] = {
+        {"a uniform range beyond the device's limit", uniformPipelineLayout,
+         pushSet(uniformLayout, {0, 0, longUniform, 0, {range + 256, 0}})},
+        {"a storage buffer in a uniform binding", uniformPipelineLayout,
+         pushSet(uniformLayout, {0, 0, storageOnly, 0, {16, 0}})},
+        {"a uniform buffer in a storage binding", storagePipelineLayout,
+         pushSet(storagePushLayout, {0, 0, uniformOnly, 0, {4, 4}})},
+    };
+    const Case accepted[] = {
+        {"a uniform range at the device's limit", uniformPipelineLayout,
+         pushSet(uniformLayout, {0, 0, longUniform, 0, {range, 0}})},
+        {"a storage buffer in a storage binding", storagePipelineLayout,
+         pushSet(storagePushLayout, {0, 0, storageOnly, 0, {4, 4}})},
+    };
+
+    const uint32_t noOffset = 0;
+    ASSERT_EQ(veskBeginCommandBuffer(device, commands), VESK_SUCCESS);
+    ASSERT_EQ(veskCmdBeginComputePass(device, commands, nullptr), VESK_SUCCESS);
+    for (const Case& c : refused) {
+        ASSERT_EQ(veskCmdComputeSetPipelineLayout(device, commands, c.pipelineLayout), VESK_SUCCESS);
+        EXPECT_EQ(device->ops->cmdComputePushDescriptors(device, commands, 0, c.set, &noOffset),
+                  VESK_ERROR_INVALID_HANDLE)
+            << c.what;
+    }
+    for (const Case& c : accepted) {
+        ASSERT_EQ(veskCmdComputeSetPipelineLayout(device, commands, c.pipelineLayout), VESK_SUCCESS);
+        EXPECT_EQ(device->ops->cmdComputePushDescriptors(device, commands, 0, c.set, &noOffset), VESK_SUCCESS)
+            << c.what;
+    }
+    ASSERT_EQ(veskCmdEndComputePass(device, commands, nullptr), VESK_SUCCESS);
+    ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
+}
+
 TEST_P(ComputePasses, ACopyWaitsOnTheEventTheComputePassSet) {
     makeDevice();
     const VeskHandle setLayout = storageLayout(0);
