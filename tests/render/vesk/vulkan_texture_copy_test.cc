@@ -30,8 +30,8 @@ protected:
         ASSERT_EQ(veskCreateSemaphore(device, nullptr, &timeline), VESK_SUCCESS);
     }
 
-    VeskHandle texture(uint32_t format, uint32_t usage, uint32_t sampleCountLog2 = 0) {
-        const VeskTextureDesc desc{1, format, kSize, kSize, 1, 1, 1, sampleCountLog2, 0, usage};
+    VeskHandle texture(uint32_t format, uint32_t usage, uint32_t sampleCountLog2 = 0, uint32_t dimension = 1) {
+        const VeskTextureDesc desc{dimension, format, kSize, kSize, 1, 1, 1, sampleCountLog2, 0, usage};
         VeskHandle made = 0;
         EXPECT_EQ(veskCreateTexture(device, &desc, &made), VESK_SUCCESS);
         return made;
@@ -128,6 +128,12 @@ TEST_P(TextureCopy, RegionsThatDoNotFitBothTexturesGiveTwentyFourAndRecordNothin
     const VeskHandle multisampled = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage, 2);
     const VeskHandle gone = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage);
     ASSERT_EQ(veskDestroyTexture(device, gone), VESK_SUCCESS);
+    const VeskHandle volume = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage, 0, 2);
+    // Depth-stencil formats whose depth aspects share a texel size, and 4 x 4 blocks of BC1.
+    const VeskHandle depth24 = texture(92, kCopyUsage);
+    const VeskHandle depth32 = texture(93, kCopyUsage);
+    const VeskHandle blocks = texture(36, kCopyUsage);
+    const VeskHandle otherBlocks = texture(36, kCopyUsage);
 
     struct Case {
         const char* what;
@@ -169,6 +175,10 @@ TEST_P(TextureCopy, RegionsThatDoNotFitBothTexturesGiveTwentyFourAndRecordNothin
         {"layer the texture lacks", from, layers(to, 0, 1, 1), {2, 2, 1}},
         {"no layers", layers(from, 0, 0, 0), layers(to, 0, 0, 0), {2, 2, 1}},
         {"the same level of one texture", from, moved(at(to, source), 4, 4), {2, 2, 1}},
+        {"a 2D texture into a 3D one", from, at(to, volume), {2, 2, 1}},
+        {"depth-stencil formats that differ", at(from, depth24), at(to, depth32), {2, 2, 1}},
+        {"an offset inside a block", moved(at(from, blocks), 2, 0), at(to, otherBlocks), {4, 4, 1}},
+        {"an extent ending inside a block away from the edge", at(from, blocks), at(to, otherBlocks), {2, 4, 1}},
     };
     const VeskExtent3D square{2, 2, 1};
     ASSERT_EQ(veskBeginCommandBuffer(device, commands), VESK_SUCCESS);
