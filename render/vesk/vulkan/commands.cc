@@ -27,16 +27,28 @@ constexpr VkPipelineStageFlags kAttachmentOutput = VK_PIPELINE_STAGE_COLOR_ATTAC
 constexpr VkPipelineStageFlags kFragmentTests =
     VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
 
+// Whether a non-empty range of count items from base lies within total (without wrapping).
+bool withinRange(uint32_t base, uint32_t count, uint32_t total) {
+    return count != 0 && base < total && count <= total - base;
+}
+
 VeskResult checkBarriers(Device& device, const VeskBarrierDesc& desc) {
+    if (desc.groupCount > 0 && desc.groups == nullptr) return VESK_ERROR_INVALID_HANDLE;
     for (uint32_t g = 0; g < desc.groupCount; ++g) {
         const VeskBarrierGroup& group = desc.groups[g];
+        if ((group.bufferBarrierCount > 0 && group.bufferBarriers == nullptr) ||
+            (group.textureBarrierCount > 0 && group.textureBarriers == nullptr))
+            return VESK_ERROR_INVALID_HANDLE;
         if (group.event != 0 && (device.events.lookup(group.event) == nullptr || group.eventOperation > 1))
             return VESK_ERROR_INVALID_HANDLE;
         for (uint32_t b = 0; b < group.bufferBarrierCount; ++b)
             if (device.buffers.lookup(group.bufferBarriers[b].buffer) == nullptr) return VESK_ERROR_INVALID_HANDLE;
         for (uint32_t t = 0; t < group.textureBarrierCount; ++t) {
             const VeskTextureBarrier& barrier = group.textureBarriers[t];
-            if (device.textures.lookup(barrier.texture) == nullptr || barrier.before > 7 || barrier.after > 7)
+            const TextureRecord* texture = device.textures.lookup(barrier.texture);
+            if (texture == nullptr || barrier.before > 7 || barrier.after > 7 ||
+                !withinRange(barrier.baseMipLevel, barrier.mipLevelCount, texture->mipLevels) ||
+                !withinRange(barrier.baseArrayLayer, barrier.arrayLayerCount, texture->arrayLayers))
                 return VESK_ERROR_INVALID_HANDLE;
         }
     }
