@@ -192,9 +192,11 @@ VeskResult createPipelineLayout(VeskDevice* object, const VeskPipelineLayoutDesc
     if (desc == nullptr || out == nullptr || (desc->setLayoutCount > 0 && desc->setLayouts == nullptr))
         return VESK_ERROR_INVALID_HANDLE;
     std::vector<VkDescriptorSetLayout> layouts;
+    // A push layout comes only through the push field: Vulkan takes one push set, and pushes aim at
+    // that field's set.
     for (uint32_t i = 0; i < desc->setLayoutCount; ++i) {
         const DescriptorSetLayoutRecord* layout = device.setLayouts.lookup(desc->setLayouts[i]);
-        if (layout == nullptr) return VESK_ERROR_INVALID_HANDLE;
+        if (layout == nullptr || (layout->flags & VESK_DESCRIPTOR_SET_LAYOUT_PUSH)) return VESK_ERROR_INVALID_HANDLE;
         layouts.push_back(layout->layout);
     }
     uint32_t pushSet = kNoPushSet;

@@ -307,6 +307,24 @@ TEST_P(ComputePasses, PushedWritesOfTheWrongBufferKindOrBeyondTheRangeLimitAreRe
     ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
 }
 
+// A pipeline layout takes its one push set through its push field only: a push layout among its
+// ordinary sets would be a second push set, or one that no push reaches.
+TEST_P(ComputePasses, PushLayoutsAmongAPipelineLayoutsOrdinarySetsAreRefused) {
+    createDevice();
+    const VeskHandle pushLayout = storageLayout(VESK_DESCRIPTOR_SET_LAYOUT_PUSH);
+    const VeskHandle plainLayout = storageLayout(0);
+    const VeskHandle withPush[] = {plainLayout, pushLayout};
+    const VeskPipelineLayoutDesc refused[] = {{2, withPush, 0}, {2, withPush, pushLayout}};
+    for (const VeskPipelineLayoutDesc& desc : refused) {
+        VeskHandle layout = 5;
+        EXPECT_EQ(veskCreatePipelineLayout(device, &desc, &layout), VESK_ERROR_INVALID_HANDLE);
+        EXPECT_EQ(layout, 5u);
+    }
+    const VeskPipelineLayoutDesc accepted{1, withPush, pushLayout};
+    VeskHandle layout = 0;
+    EXPECT_EQ(veskCreatePipelineLayout(device, &accepted, &layout), VESK_SUCCESS);
+}
+
 TEST_P(ComputePasses, ACopyWaitsOnTheEventTheComputePassSet) {
     makeDevice();
     const VeskHandle setLayout = storageLayout(0);
