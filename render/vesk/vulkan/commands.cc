@@ -404,6 +404,17 @@ VeskResult cmdCopyBuffer(VeskDevice* object, VeskHandle handle, VeskHandle sourc
     BufferRecord* source = device.buffers.lookup(sourceHandle);
     BufferRecord* destination = device.buffers.lookup(destinationHandle);
     if (record == nullptr || source == nullptr || destination == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    // Both ranges lie inside their buffers (checked without wrapping), and one buffer's two ranges
+    // do not overlap: Vulkan is never handed bytes outside a buffer.
+    const auto inside = [size](uint64_t offset, const BufferRecord& buffer) {
+        return offset <= buffer.size && size <= buffer.size - offset;
+    };
+    const bool overlapping = sourceHandle == destinationHandle && sourceOffset < destinationOffset + size &&
+                             destinationOffset < sourceOffset + size;
+    if (size == 0 || !(source->usage & VESK_BUFFER_USAGE_COPY_SOURCE) ||
+        !(destination->usage & VESK_BUFFER_USAGE_COPY_DESTINATION) || !inside(sourceOffset, *source) ||
+        !inside(destinationOffset, *destination) || overlapping)
+        return VESK_ERROR_INVALID_HANDLE;
     const VkBufferCopy region{sourceOffset, destinationOffset, size};
     device.vk.vkCmdCopyBuffer(record->buffer, source->buffer, destination->buffer, 1, &region);
     return VESK_SUCCESS;

@@ -71,6 +71,50 @@ TEST_P(LavapipeSubmit, ABufferCopiedOnTheDeviceIsReadBackByteForByte) {
     EXPECT_EQ(veskWaitIdle(device), VESK_SUCCESS);
 }
 
+TEST_P(LavapipeSubmit, BufferCopiesOutsideEitherBufferOrWithoutTheirUsagesGiveTwentyFourAndRecordNothing) {
+    createDevice();
+    Work work(device);
+    const auto buffer = [&](uint64_t size, uint32_t usage) {
+        const VeskBufferDesc desc{size, VESK_MEMORY_KIND_DEVICE_LOCAL, 0, usage, 0};
+        VeskHandle made = 0;
+        EXPECT_EQ(veskCreateBuffer(device, &desc, &made), VESK_SUCCESS);
+        return made;
+    };
+    const VeskHandle source = buffer(256, VESK_BUFFER_USAGE_COPY_SOURCE);
+    const VeskHandle target = buffer(128, VESK_BUFFER_USAGE_COPY_DESTINATION);
+    const VeskHandle both = buffer(256, VESK_BUFFER_USAGE_COPY_SOURCE | VESK_BUFFER_USAGE_COPY_DESTINATION);
+    constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max() - 63;
+    struct Case {
+        const char* what;
+        VeskHandle from;
+        uint64_t fromOffset;
+        VeskHandle to;
+        uint64_t toOffset;
+        uint64_t size;
+    };
+    const Case cases[] = {
+        {"no bytes", source, 0, target, 0, 0},
+        {"past the source's end", source, 200, target, 0, 64},
+        {"past the destination's end", source, 0, target, 100, 64},
+        {"larger than the destination", source, 0, target, 0, 129},
+        {"a source offset that wraps", source, kHuge, target, 0, 64},
+        {"a destination offset that wraps", source, 0, target, kHuge, 64},
+        {"a size that wraps", source, 64, target, 64, kHuge},
+        {"a source without copy-source usage", target, 0, both, 0, 16},
+        {"a destination without copy-destination usage", both, 0, source, 0, 16},
+        {"overlapping ranges of one buffer", both, 0, both, 8, 16},
+    };
+    ASSERT_EQ(veskBeginCommandBuffer(device, work.commands), VESK_SUCCESS);
+    for (const Case& c : cases)
+        EXPECT_EQ(veskCmdCopyBuffer(device, work.commands, c.from, c.fromOffset, c.to, c.toOffset, c.size),
+                  VESK_ERROR_INVALID_HANDLE)
+            << c.what;
+    ASSERT_EQ(veskEndCommandBuffer(device, work.commands), VESK_SUCCESS);
+    // Nothing was recorded: the empty command buffer runs without a validation message.
+    ASSERT_EQ(work.submitSignalling(1), VESK_SUCCESS);
+    ASSERT_EQ(veskWaitSemaphore(device, work.timeline, 1, kForever), VESK_SUCCESS);
+}
+
 TEST_P(LavapipeSubmit, AWaitBelowTheValueTimesOutWithTwelveUntilTheHostSignals) {
     createDevice();
     Work work(device);
