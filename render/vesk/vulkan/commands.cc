@@ -6,6 +6,7 @@
 
 #include "render/vesk/copy_layout.h"
 #include "render/vesk/vulkan/scratch.h"
+#include "render/vesk/vulkan/texture_copy.h"
 #include "render/vesk/vulkan/textures.h"
 
 namespace vesk::vulkan {
@@ -491,15 +492,43 @@ VeskResult cmdEndGraphicsPass(VeskDevice* object, VeskHandle handle, const VeskB
 
 namespace {
 
-// The Vulkan region of one buffer-texture copy; false when a handle is not live or the format has
-// no copy layout.
+// Whether the buffer holds the region's blocks where Vulkan reads or writes them: rows of
+// rowPitch bytes and slices (or layers) of sliceSize bytes from the offset, on the block size.
+bool bufferRegionFits(const BufferRecord& buffer, const VeskBufferRegion& region, const VeskExtent3D& extent,
+                      uint32_t layers, const CopyBlock& block) {
+    const uint64_t columns = (uint64_t{extent.width} + block.width - 1) / block.width;
+    const uint64_t rows = (uint64_t{extent.height} + block.height - 1) / block.height;
+    const uint64_t rowBlocks = region.rowPitch / block.bytes;
+    const uint64_t sliceRows = region.sliceSize / region.rowPitch;
+    // Vulkan takes the row length and image height in texels as 32-bit numbers.
+    if (region.offset % block.bytes != 0 || rowBlocks < columns || sliceRows < rows ||
+        rowBlocks * block.width > UINT32_MAX || sliceRows * block.height > UINT32_MAX)
+        return false;
+    // Below 2^32 slices of below 2^68 bytes: the end fits in 128 bits.
+    const unsigned __int128 slices = uint64_t{extent.depth} * layers;
+    const unsigned __int128 lastRow = (rows - 1) * rowBlocks + columns;
+    const unsigned __int128 end = region.offset + ((slices - 1) * sliceRows * rowBlocks + lastRow) * block.bytes;
+    return end <= buffer.size;
+}
+
+// The Vulkan region of one buffer-texture copy; false when a handle is not live, a side lacks its
+// copy usage, the format has no copy layout, or the region does not fit the texture or the buffer.
 bool textureCopyRegion(Device& device, const VeskBufferRegion& buffer, const VeskTextureRegion& texture,
-                       const VeskExtent3D& extent, VkBuffer* vulkanBuffer, VkImage* image, VkBufferImageCopy* region) {
+                       const VeskExtent3D& extent, bool toTexture, VkBuffer* vulkanBuffer, VkImage* image,
+                       VkBufferImageCopy* region) {
     const BufferRecord* bufferRecord = device.buffers.lookup(buffer.buffer);
     const TextureRecord* textureRecord = device.textures.lookup(texture.texture);
     if (bufferRecord == nullptr || textureRecord == nullptr) return false;
+    const uint32_t bufferUsage = toTexture ? VESK_BUFFER_USAGE_COPY_SOURCE : VESK_BUFFER_USAGE_COPY_DESTINATION;
+    const uint32_t textureUsage = toTexture ? VESK_TEXTURE_USAGE_COPY_DESTINATION : VESK_TEXTURE_USAGE_COPY_SOURCE;
+    if (!(bufferRecord->usage & bufferUsage) || !(textureRecord->usage & textureUsage)) return false;
     const CopyBlock block = copyBlock(textureRecord->format, texture.aspect);
-    if (block.bytes == 0 || buffer.rowPitch == 0) return false;
+    // Depth and stencil bytes start on four-byte boundaries.
+    const bool depthOffset = isDepthFormat(textureRecord->format) && buffer.offset % 4 != 0;
+    if (block.bytes == 0 || buffer.rowPitch == 0 || depthOffset || extent.width == 0 || extent.height == 0 ||
+        extent.depth == 0 || !textureRegionFits(*textureRecord, texture, extent, block) ||
+        !bufferRegionFits(*bufferRecord, buffer, extent, texture.arrayLayerCount, block))
+        return false;
     VkImageAspectFlags aspect = textureRecord->aspect;
     if (aspect == (VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT))
         aspect = texture.aspect == 1 ? VK_IMAGE_ASPECT_STENCIL_BIT : VK_IMAGE_ASPECT_DEPTH_BIT;
@@ -525,7 +554,8 @@ VeskResult copyBetween(VeskDevice* object, VeskHandle handle, const VeskBufferRe
     VkBuffer vulkanBuffer;
     VkImage image;
     VkBufferImageCopy region{};
-    if (record == nullptr || !textureCopyRegion(device, buffer, texture, extent, &vulkanBuffer, &image, &region))
+    if (record == nullptr ||
+        !textureCopyRegion(device, buffer, texture, extent, toTexture, &vulkanBuffer, &image, &region))
         return VESK_ERROR_INVALID_HANDLE;
     if (toTexture)
         device.vk.vkCmdCopyBufferToImage(record->buffer, vulkanBuffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,

@@ -10,10 +10,10 @@ namespace {
 
 uint32_t mipSize(uint32_t size, uint32_t mip) { return std::max(size >> mip, 1u); }
 
-// Whether a region of the extent lies inside one mip level and layer range of the texture, on
-// the format's block grid (a partial block only where the region reaches the mip's edge).
-bool regionFits(const TextureRecord& texture, const VeskTextureRegion& region, const VeskExtent3D& extent,
-                const CopyBlock& block) {
+}  // namespace
+
+bool textureRegionFits(const TextureRecord& texture, const VeskTextureRegion& region, const VeskExtent3D& extent,
+                       const CopyBlock& block) {
     if (region.mipLevel >= texture.mipLevels || region.arrayLayerCount == 0 ||
         region.baseArrayLayer > texture.arrayLayers ||
         region.arrayLayerCount > texture.arrayLayers - region.baseArrayLayer)
@@ -30,6 +30,8 @@ bool regionFits(const TextureRecord& texture, const VeskTextureRegion& region, c
     }
     return true;
 }
+
+namespace {
 
 bool sameBlock(const CopyBlock& a, const CopyBlock& b) {
     return a.bytes == b.bytes && a.width == b.width && a.height == b.height;
@@ -65,8 +67,8 @@ VeskResult cmdCopyTextureToTexture(VeskDevice* object, VeskHandle handle, const 
         (!colour && from->format != to->format))
         return VESK_ERROR_INVALID_HANDLE;
     if (extent->width == 0 || extent->height == 0 || extent->depth == 0 ||
-        source->arrayLayerCount != destination->arrayLayerCount || !regionFits(*from, *source, *extent, block) ||
-        !regionFits(*to, *destination, *extent, block) ||
+        source->arrayLayerCount != destination->arrayLayerCount || !textureRegionFits(*from, *source, *extent, block) ||
+        !textureRegionFits(*to, *destination, *extent, block) ||
         sharesLayers(source->texture, *source, destination->texture, *destination))
         return VESK_ERROR_INVALID_HANDLE;
 

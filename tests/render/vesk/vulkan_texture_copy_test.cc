@@ -193,6 +193,90 @@ TEST_P(TextureCopy, RegionsThatDoNotFitBothTexturesGiveTwentyFourAndRecordNothin
     submitAndWait(queue, commands, timeline);
 }
 
+TEST_P(TextureCopy, BufferTextureCopiesOutsideEitherSideGiveTwentyFourAndRecordNothing) {
+    createDevice();
+    makeCommands();
+    const VeskHandle image = texture(VESK_FORMAT_RGBA8_UNORM, kCopyUsage);
+    const VeskHandle sourceOnly = texture(VESK_FORMAT_RGBA8_UNORM, VESK_TEXTURE_USAGE_COPY_SOURCE);
+    const VeskHandle destinationOnly = texture(VESK_FORMAT_RGBA8_UNORM, VESK_TEXTURE_USAGE_COPY_DESTINATION);
+    const VeskBufferTextureLayout whole = layout();
+    const auto buffer = [&](uint32_t usage) {
+        const VeskBufferDesc desc{whole.totalSize, VESK_MEMORY_KIND_DEVICE_LOCAL, 0, usage, 0};
+        VeskHandle made = 0;
+        EXPECT_EQ(veskCreateBuffer(device, &desc, &made), VESK_SUCCESS);
+        return made;
+    };
+    const VeskHandle bytes = buffer(VESK_BUFFER_USAGE_COPY_SOURCE | VESK_BUFFER_USAGE_COPY_DESTINATION);
+    const VeskHandle readOnly = buffer(VESK_BUFFER_USAGE_COPY_SOURCE);
+    const VeskHandle writeOnly = buffer(VESK_BUFFER_USAGE_COPY_DESTINATION);
+
+    struct Case {
+        const char* what;
+        VeskBufferRegion buffer;
+        VeskTextureRegion texture;
+        VeskExtent3D extent;
+    };
+    const VeskBufferRegion all{bytes, 0, whole.sliceSize, whole.rowPitch};
+    const VeskTextureRegion level{image, 0, 0, 0, 1, 0, 0, 0};
+    const VeskExtent3D full{kSize, kSize, 1};
+    const auto at = [](VeskBufferRegion region, uint64_t offset) {
+        region.offset = offset;
+        return region;
+    };
+    const auto pitched = [](VeskBufferRegion region, uint32_t rowPitch, uint64_t sliceSize) {
+        region.rowPitch = rowPitch;
+        region.sliceSize = sliceSize;
+        return region;
+    };
+    const auto part = [](VeskTextureRegion region, uint32_t mip, uint32_t layer, uint32_t layers, int32_t x) {
+        region.mipLevel = mip;
+        region.baseArrayLayer = layer;
+        region.arrayLayerCount = layers;
+        region.x = x;
+        return region;
+    };
+    const Case regions[] = {
+        {"past the texture's right edge", all, part(level, 0, 0, 1, 7), {2, 2, 1}},
+        {"a negative texture offset", all, part(level, 0, 0, 1, -1), {2, 2, 1}},
+        {"a mip level the texture lacks", all, part(level, 1, 0, 1, 0), {1, 1, 1}},
+        {"a layer the texture lacks", all, part(level, 0, 1, 1, 0), {2, 2, 1}},
+        {"no layers", all, part(level, 0, 0, 0, 0), {2, 2, 1}},
+        {"an empty extent", all, level, {0, 2, 1}},
+        {"a buffer too short for the region", at(all, whole.totalSize - 4), level, full},
+        {"a buffer offset that wraps", at(all, UINT64_MAX - 3), level, full},
+        {"a buffer offset off the texel size", at(all, 2), level, {1, 1, 1}},
+        {"rows narrower than the region", pitched(all, 16, whole.sliceSize), level, full},
+        {"a slice shorter than the region's rows", pitched(all, whole.rowPitch, whole.rowPitch * 2), level, full},
+        {"no row pitch", pitched(all, 0, whole.sliceSize), level, full},
+    };
+    ASSERT_EQ(veskBeginCommandBuffer(device, commands), VESK_SUCCESS);
+    for (const Case& c : regions) {
+        EXPECT_EQ(veskCmdCopyBufferToTexture(device, commands, c.buffer, c.texture, c.extent),
+                  VESK_ERROR_INVALID_HANDLE)
+            << c.what;
+        EXPECT_EQ(veskCmdCopyTextureToBuffer(device, commands, c.texture, c.buffer, c.extent),
+                  VESK_ERROR_INVALID_HANDLE)
+            << c.what;
+    }
+    const auto on = [](VeskBufferRegion region, VeskHandle handle) {
+        region.buffer = handle;
+        return region;
+    };
+    const auto of = [](VeskTextureRegion region, VeskHandle handle) {
+        region.texture = handle;
+        return region;
+    };
+    EXPECT_EQ(veskCmdCopyBufferToTexture(device, commands, on(all, writeOnly), level, full), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskCmdCopyBufferToTexture(device, commands, all, of(level, sourceOnly), full),
+              VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskCmdCopyTextureToBuffer(device, commands, level, on(all, readOnly), full), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskCmdCopyTextureToBuffer(device, commands, of(level, destinationOnly), all, full),
+              VESK_ERROR_INVALID_HANDLE);
+    ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
+    // Nothing was recorded: the empty command buffer runs without a validation message.
+    submitAndWait(queue, commands, timeline);
+}
+
 INSTANTIATE_TEST_SUITE_P(Vulkan, TextureCopy, ::testing::Bool(), korvel::testing::validationName);
 
 }  // namespace
