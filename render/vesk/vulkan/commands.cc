@@ -387,6 +387,10 @@ VeskResult cmdEndCopyPass(VeskDevice* object, VeskHandle handle, const VeskBarri
     Device& device = *static_cast<Device*>(object);
     CommandBufferRecord* record = device.commandBuffers.lookup(handle);
     if (record == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    // The caller's barriers are checked before anything is recorded, so a refused end records
+    // no host barrier either.
+    if (barriers != nullptr)
+        if (const VeskResult result = checkBarriers(device, *barriers); result != VESK_SUCCESS) return result;
     record->passState = kPassNone;
     // Copied bytes become visible to the host that reads them after its wait: a semaphore wait
     // alone covers only the device's own accesses.

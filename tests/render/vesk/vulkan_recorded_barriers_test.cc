@@ -165,6 +165,23 @@ TEST_P(LavapipeRecordedBarriers, AnEventIsSetAtTheSourceStagesAndItsWaitCarriesT
     EXPECT_EQ(recorded[2].destination, VkPipelineStageFlags{VK_PIPELINE_STAGE_TRANSFER_BIT});
 }
 
+TEST_P(LavapipeRecordedBarriers, ARefusedEndOfACopyPassRecordsNothing) {
+    createDevice();
+    makeCommands();
+    ASSERT_EQ(veskCmdBeginCopyPass(device, commands, nullptr), VESK_SUCCESS);
+    spy();
+    // A released buffer in the caller's barriers refuses the end before anything is recorded.
+    VeskHandle released = 0;
+    const VeskBufferDesc bufferDesc{64, VESK_MEMORY_KIND_DEVICE_LOCAL, 0, VESK_BUFFER_USAGE_STORAGE, 0};
+    ASSERT_EQ(veskCreateBuffer(device, &bufferDesc, &released), VESK_SUCCESS);
+    ASSERT_EQ(veskDestroyBuffer(device, released), VESK_SUCCESS);
+    const VeskBufferBarrier stale{released, VESK_BUFFER_STATE_COPY_DESTINATION, VESK_BUFFER_STATE_READABLE};
+    const VeskBarrierGroup group{VESK_STAGE_TRANSFER, VESK_STAGE_COMPUTE, 1, &stale, 0, nullptr, 0, 0};
+    const VeskBarrierDesc barriers{1, &group};
+    EXPECT_EQ(veskCmdEndCopyPass(device, commands, &barriers), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(recorded.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Vulkan, LavapipeRecordedBarriers, ::testing::Bool(), korvel::testing::validationName);
 
 }  // namespace
