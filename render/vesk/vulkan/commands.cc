@@ -28,11 +28,6 @@ constexpr VkPipelineStageFlags kAttachmentOutput = VK_PIPELINE_STAGE_COLOR_ATTAC
 constexpr VkPipelineStageFlags kFragmentTests =
     VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
 
-// Whether a non-empty range of count items from base lies within total (without wrapping).
-bool withinRange(uint32_t base, uint32_t count, uint32_t total) {
-    return count != 0 && base < total && count <= total - base;
-}
-
 VeskResult checkBarriers(Device& device, const VeskBarrierDesc& desc) {
     if (desc.groupCount > 0 && desc.groups == nullptr) return VESK_ERROR_INVALID_HANDLE;
     for (uint32_t g = 0; g < desc.groupCount; ++g) {
@@ -48,8 +43,8 @@ VeskResult checkBarriers(Device& device, const VeskBarrierDesc& desc) {
             const VeskTextureBarrier& barrier = group.textureBarriers[t];
             const TextureRecord* texture = device.textures.lookup(barrier.texture);
             if (texture == nullptr || barrier.before > 7 || barrier.after > 7 ||
-                !withinRange(barrier.baseMipLevel, barrier.mipLevelCount, texture->mipLevels) ||
-                !withinRange(barrier.baseArrayLayer, barrier.arrayLayerCount, texture->arrayLayers))
+                !withinTexture(barrier.baseMipLevel, barrier.mipLevelCount, texture->mipLevels) ||
+                !withinTexture(barrier.baseArrayLayer, barrier.arrayLayerCount, texture->arrayLayers))
                 return VESK_ERROR_INVALID_HANDLE;
         }
     }

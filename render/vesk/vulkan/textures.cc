@@ -141,12 +141,18 @@ VeskResult destroyTexture(VeskDevice* object, VeskHandle handle) {
     return VESK_SUCCESS;
 }
 
+bool withinTexture(uint32_t base, uint32_t count, uint32_t total) {
+    return count != 0 && base < total && count <= total - base;
+}
+
 VeskResult createTextureView(VeskDevice* object, const VeskTextureViewDesc* desc, VeskHandle* out) {
     Device& device = *static_cast<Device*>(object);
     if (device.lost) return VESK_ERROR_DEVICE_LOST;
     if (desc == nullptr || out == nullptr || desc->viewType > 5) return VESK_ERROR_INVALID_HANDLE;
     const TextureRecord* texture = device.textures.lookup(desc->texture);
-    if (texture == nullptr) return VESK_ERROR_INVALID_HANDLE;
+    if (texture == nullptr || !withinTexture(desc->baseMipLevel, desc->mipLevelCount, texture->mipLevels) ||
+        !withinTexture(desc->baseArrayLayer, desc->arrayLayerCount, texture->arrayLayers))
+        return VESK_ERROR_INVALID_HANDLE;
     constexpr VkImageViewType viewTypes[6] = {VK_IMAGE_VIEW_TYPE_1D,         VK_IMAGE_VIEW_TYPE_2D,
                                               VK_IMAGE_VIEW_TYPE_2D_ARRAY,   VK_IMAGE_VIEW_TYPE_CUBE,
                                               VK_IMAGE_VIEW_TYPE_CUBE_ARRAY, VK_IMAGE_VIEW_TYPE_3D};

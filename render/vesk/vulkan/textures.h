@@ -10,6 +10,10 @@ VkFormat vulkanFormat(uint32_t format);
 bool isDepthFormat(uint32_t format);
 VkImageAspectFlags formatAspect(uint32_t format);
 
+// Whether a non-empty range of count mips or layers from base lies within a texture's total
+// (checked without wrapping).
+bool withinTexture(uint32_t base, uint32_t count, uint32_t total);
+
 VeskResult createTexture(VeskDevice* device, const VeskTextureDesc* desc, VeskHandle* texture);
 VeskResult destroyTexture(VeskDevice* device, VeskHandle texture);
 VeskResult createTextureView(VeskDevice* device, const VeskTextureViewDesc* desc, VeskHandle* view);

@@ -134,6 +134,37 @@ TEST_P(LavapipeOffscreen, BadTextureDescriptionsAndStaleTexturesGiveTwentyFour) 
     EXPECT_EQ(veskCreateTextureView(device, &cubeView, &view), VESK_SUCCESS);
 }
 
+TEST_P(LavapipeOffscreen, ViewsOfMipsOrLayersTheTextureLacksGiveTwentyFour) {
+    createDevice();
+    // Two mip levels and three layers.
+    const VeskTextureDesc desc{1, 9, 8, 8, 1, 2, 3, 0, 0, VESK_TEXTURE_USAGE_SAMPLED};
+    VeskHandle texture = 0;
+    ASSERT_EQ(veskCreateTexture(device, &desc, &texture), VESK_SUCCESS);
+    struct Case {
+        const char* what;
+        uint32_t baseMip, mipCount, baseLayer, layerCount;
+    };
+    const Case refused[] = {
+        {"a base mip past the last", 2, 1, 0, 3},
+        {"mips past the last", 1, 2, 0, 3},
+        {"no mips", 0, 0, 0, 3},
+        {"a mip count that wraps", 1, UINT32_MAX, 0, 3},
+        {"a base layer past the last", 0, 2, 3, 1},
+        {"layers past the last", 0, 2, 1, 3},
+        {"no layers", 0, 2, 0, 0},
+        {"a layer count that wraps", 0, 2, 2, UINT32_MAX},
+    };
+    for (const Case& c : refused) {
+        const VeskTextureViewDesc viewDesc{texture, 2, c.baseMip, c.mipCount, c.baseLayer, c.layerCount, 0, 1};
+        VeskHandle view = 5;
+        EXPECT_EQ(veskCreateTextureView(device, &viewDesc, &view), VESK_ERROR_INVALID_HANDLE) << c.what;
+        EXPECT_EQ(view, 5u) << c.what;
+    }
+    const VeskTextureViewDesc last{texture, 2, 1, 1, 1, 2, 0, 1};
+    VeskHandle view = 0;
+    EXPECT_EQ(veskCreateTextureView(device, &last, &view), VESK_SUCCESS);
+}
+
 INSTANTIATE_TEST_SUITE_P(Vulkan, LavapipeOffscreen, ::testing::Bool(), korvel::testing::validationName);
 
 }  // namespace
