@@ -35,6 +35,11 @@ VeskResult checkBarriers(Device& device, const VeskBarrierDesc& desc) {
         if ((group.bufferBarrierCount > 0 && group.bufferBarriers == nullptr) ||
             (group.textureBarrierCount > 0 && group.textureBarriers == nullptr))
             return VESK_ERROR_INVALID_HANDLE;
+        // Every group's arrays must fit the scratch area before the first group is recorded.
+        ScratchArrays trial(device.scratch);
+        trial.take<VkBufferMemoryBarrier>(group.bufferBarrierCount);
+        trial.take<VkImageMemoryBarrier>(group.textureBarrierCount);
+        if (trial.refused()) return VESK_ERROR_INVALID_HANDLE;
         if (group.event != 0 && (device.events.lookup(group.event) == nullptr || group.eventOperation > 1))
             return VESK_ERROR_INVALID_HANDLE;
         for (uint32_t b = 0; b < group.bufferBarrierCount; ++b)

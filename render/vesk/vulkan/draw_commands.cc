@@ -42,6 +42,7 @@ VeskResult cmdGraphicsSetVertexBuffers(VeskDevice* object, VeskHandle handle, ui
     ScratchArrays scratch(device.scratch);
     const uint32_t buffers = scratch.take<VkBuffer>(bindingCount);
     const uint32_t offsets = scratch.take<VkDeviceSize>(bindingCount);
+    if (scratch.refused()) return VESK_ERROR_INVALID_HANDLE;
     for (uint32_t i = 0; i < bindingCount; ++i) {
         scratch.at<VkBuffer>(buffers)[i] = device.buffers.lookup(bindings[i].buffer)->buffer;
         scratch.at<VkDeviceSize>(offsets)[i] = bindings[i].offset;

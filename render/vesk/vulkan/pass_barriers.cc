@@ -28,6 +28,7 @@ VeskResult recordPassBarrier(Device& device, VeskHandle handle, const VeskPassBa
     ScratchArrays scratch(device.scratch);
     const uint32_t buffers = scratch.take<VkBufferMemoryBarrier>(desc->bufferCount);
     const uint32_t images = scratch.take<VkImageMemoryBarrier>(desc->textureCount);
+    if (scratch.refused()) return VESK_ERROR_INVALID_HANDLE;
     for (uint32_t i = 0; i < desc->bufferCount; ++i) {
         auto& barrier = scratch.at<VkBufferMemoryBarrier>(buffers)[i];
         barrier = vkStruct<VkBufferMemoryBarrier>(VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER);

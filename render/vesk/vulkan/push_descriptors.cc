@@ -44,6 +44,7 @@ VeskResult pushDescriptors(Device& device, VeskHandle handle, VkPipelineBindPoin
     ScratchArrays scratch(device.scratch);
     const uint32_t writes = scratch.take<VkWriteDescriptorSet>(layout->bindingCount);
     const uint32_t infos = scratch.take<VkDescriptorBufferInfo>(layout->bindingCount);
+    if (scratch.refused()) return VESK_ERROR_INVALID_HANDLE;
     uint32_t count = 0;
     for (uint32_t i = 0; i < layout->bindingCount; ++i) {
         const VeskDescriptorWrite& stored = set->pushWrites[i];

@@ -83,8 +83,12 @@ VeskResult submit(VeskDevice* object, VeskHandle queueHandle, const VeskSubmitDe
     QueueRecord* queue = device.queues.lookup(queueHandle);
     if (queue == nullptr || desc == nullptr) return VESK_ERROR_INVALID_HANDLE;
 
-    const uint32_t waitCount = desc->waitSemaphoreCount + desc->swapchainWaitCount;
-    const uint32_t signalCount = desc->signalSemaphoreCount + desc->swapchainSignalCount;
+    // Summed without wrapping: Vulkan takes each list's length in 32 bits.
+    const uint64_t waitSum = uint64_t{desc->waitSemaphoreCount} + desc->swapchainWaitCount;
+    const uint64_t signalSum = uint64_t{desc->signalSemaphoreCount} + desc->swapchainSignalCount;
+    if (waitSum > UINT32_MAX || signalSum > UINT32_MAX) return VESK_ERROR_INVALID_HANDLE;
+    const auto waitCount = static_cast<uint32_t>(waitSum);
+    const auto signalCount = static_cast<uint32_t>(signalSum);
     ScratchArrays scratch(device.scratch);
     const uint32_t waits = scratch.take<VkSemaphore>(waitCount);
     const uint32_t waitValues = scratch.take<uint64_t>(waitCount);
@@ -92,6 +96,7 @@ VeskResult submit(VeskDevice* object, VeskHandle queueHandle, const VeskSubmitDe
     const uint32_t buffers = scratch.take<VkCommandBuffer>(desc->commandBufferCount);
     const uint32_t signals = scratch.take<VkSemaphore>(signalCount);
     const uint32_t signalValues = scratch.take<uint64_t>(signalCount);
+    if (scratch.refused()) return VESK_ERROR_INVALID_HANDLE;
     // Timeline semaphores first, then the swapchains' binary semaphores with value 0.
     const auto timeline = [&](VeskHandle handle, uint32_t array, uint32_t values, uint32_t i, uint64_t value) {
         VkSemaphore* semaphore = device.semaphores.lookup(handle);

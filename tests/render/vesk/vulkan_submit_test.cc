@@ -160,6 +160,25 @@ TEST_P(LavapipeSubmit, HandlesThatAreNotLiveGiveTwentyFourAndNothingReachesVulka
     ASSERT_EQ(veskEndCommandBuffer(device, work.commands), VESK_SUCCESS);
 }
 
+// Lists whose lengths sum past 32 bits would wrap to short arrays that the live handles then
+// overrun: they are refused before any handle is read.
+TEST_P(LavapipeSubmit, WaitAndSignalCountsWhoseSumsWrapGiveTwentyFour) {
+    createDevice();
+    Work work(device);
+    // Many live handles, so a wrapped array is overrun far past its end; the last is not live.
+    std::vector<VeskHandle> semaphores(100'000, work.timeline);
+    semaphores.back() = 0;
+    const std::vector<uint64_t> values(semaphores.size(), 1);
+    const VeskHandle noSwapchains[2] = {0x7F01, 0x7F02};
+    const VeskSubmitDesc waits{UINT32_MAX, semaphores.data(), values.data(), 2, noSwapchains, 0, nullptr,
+                               0,          nullptr,           nullptr,       0, nullptr};
+    EXPECT_EQ(veskSubmit(device, work.queue, &waits), VESK_ERROR_INVALID_HANDLE);
+    const VeskSubmitDesc signals{0,          nullptr,           nullptr,       0, nullptr,     0, nullptr,
+                                 UINT32_MAX, semaphores.data(), values.data(), 2, noSwapchains};
+    EXPECT_EQ(veskSubmit(device, work.queue, &signals), VESK_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(veskWaitSemaphore(device, work.timeline, 1, 0), VESK_TIMEOUT);
+}
+
 TEST_P(LavapipeSubmit, DestroyingAnAllocatorRetiresItsCommandBuffers) {
     createDevice();
     Work work(device);
