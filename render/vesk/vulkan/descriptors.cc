@@ -29,8 +29,9 @@ int bindingIndex(const DescriptorSetLayoutRecord& layout, uint32_t binding) {
 }
 
 // Whether a write's object is live and of its binding's kind, and a buffer range lies inside its
-// buffer; Vulkan is never handed a descriptor of a dead or wrong object.
-bool validWrite(Device& device, VkDescriptorType type, const VeskDescriptorWrite& write) {
+// buffer (outside push sets, by the rule pushes answer to); Vulkan is never handed a descriptor of a
+// dead or wrong object.
+bool validWrite(Device& device, VkDescriptorType type, const VeskDescriptorWrite& write, bool push) {
     switch (type) {
         case VK_DESCRIPTOR_TYPE_SAMPLER:
             return device.samplers.lookup(write.object) != nullptr;
@@ -39,10 +40,15 @@ bool validWrite(Device& device, VkDescriptorType type, const VeskDescriptorWrite
             return device.textureViews.lookup(write.object) != nullptr;
         case VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER:
         case VK_DESCRIPTOR_TYPE_STORAGE_BUFFER: {
-            const BufferRecord* buffer = device.buffers.lookup(write.object);
-            const uint64_t range = writeRange(type, write);
-            return buffer != nullptr && range != 0 && write.offset <= buffer->size &&
-                   range <= buffer->size - write.offset;
+            // A push set's write is checked in full where it is pushed, moved by its offset.
+            if (push) {
+                const BufferRecord* buffer = device.buffers.lookup(write.object);
+                const uint64_t range = writeRange(type, write);
+                return buffer != nullptr && range != 0 && write.offset <= buffer->size &&
+                       range <= buffer->size - write.offset;
+            }
+            VkDescriptorBufferInfo info;
+            return bufferDescriptorRange(device, type, write, 0, &info);
         }
         case VK_DESCRIPTOR_TYPE_ACCELERATION_STRUCTURE_KHR: {
             // Shaders trace rays into top levels only.
@@ -101,6 +107,24 @@ void fetchDescriptor(Device& device, VkDescriptorType type, const VeskDescriptor
 uint64_t writeRange(VkDescriptorType type, const VeskDescriptorWrite& write) {
     if (type == VK_DESCRIPTOR_TYPE_STORAGE_BUFFER) return uint64_t{write.range[0]} * write.range[1];
     return write.range[0];
+}
+
+bool bufferDescriptorRange(Device& device, VkDescriptorType type, const VeskDescriptorWrite& write,
+                           uint32_t dynamicOffset, VkDescriptorBufferInfo* info) {
+    const BufferRecord* buffer = device.buffers.lookup(write.object);
+    const bool uniform = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    if (buffer == nullptr || !(buffer->usage & (uniform ? VESK_BUFFER_USAGE_UNIFORM : VESK_BUFFER_USAGE_STORAGE)))
+        return false;
+    const uint64_t offset = write.offset + dynamicOffset;
+    const uint64_t range = writeRange(type, write);
+    const uint64_t alignment =
+        uniform ? device.minUniformBufferOffsetAlignment : device.minStorageBufferOffsetAlignment;
+    const uint64_t longest = uniform ? device.maxUniformBufferRange : device.maxStorageBufferRange;
+    if (offset < write.offset || offset % alignment != 0 || range == 0 || range > longest || offset > buffer->size ||
+        range > buffer->size - offset)
+        return false;
+    *info = {buffer->buffer, offset, range};
+    return true;
 }
 
 VeskResult createDescriptorHeap(VeskDevice* object, const VeskDescriptorHeapDesc* desc, VeskHandle* out) {
@@ -194,7 +218,7 @@ VeskResult updateDescriptorSet(VeskDevice* object, VeskHandle handle, uint32_t w
     // Every write is checked before any is applied, so a refused update changes nothing.
     for (uint32_t i = 0; i < writeCount; ++i) {
         const int index = bindingIndex(*layout, writes[i].binding);
-        if (index >= 0 && !validWrite(device, layout->bindings[index].type, writes[i]))
+        if (index >= 0 && !validWrite(device, layout->bindings[index].type, writes[i], set->pushWrites != nullptr))
             return VESK_ERROR_INVALID_HANDLE;
     }
     const uint64_t unit = descriptorUnit(device);

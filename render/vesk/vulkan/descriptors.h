@@ -24,6 +24,12 @@ VeskResult setDescriptorSet(Device& device, VeskHandle commandBuffer, VkPipeline
 // The byte size a buffer write describes: storage ranges are the product of their two numbers.
 uint64_t writeRange(VkDescriptorType type, const VeskDescriptorWrite& write);
 
+// The buffer range a write names once moved by a dynamic offset (0 outside push sets); false when
+// the buffer is gone or not made for the binding's kind, or the moved range is misaligned, empty,
+// longer than the device allows for the kind or leaves the buffer.
+bool bufferDescriptorRange(Device& device, VkDescriptorType type, const VeskDescriptorWrite& write,
+                           uint32_t dynamicOffset, VkDescriptorBufferInfo* info);
+
 // Destroy what is still live: the sets (ranges returned) come before the layouts, the heaps after.
 void destroyDescriptorSetObjects(Device& device);
 void destroyDescriptorHeapObjects(Device& device);

@@ -5,31 +5,6 @@
 
 namespace vesk::vulkan {
 
-namespace {
-
-// The buffer range a stored write names once moved by its dynamic offset; false when the buffer
-// is gone or not made for the binding's kind, or the moved range is misaligned, empty, longer than
-// the device allows for the kind or leaves the buffer.
-bool movedRange(Device& device, VkDescriptorType type, const VeskDescriptorWrite& write, uint32_t dynamicOffset,
-                VkDescriptorBufferInfo* info) {
-    const BufferRecord* buffer = device.buffers.lookup(write.object);
-    const bool uniform = type == VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    if (buffer == nullptr || !(buffer->usage & (uniform ? VESK_BUFFER_USAGE_UNIFORM : VESK_BUFFER_USAGE_STORAGE)))
-        return false;
-    const uint64_t offset = write.offset + dynamicOffset;
-    const uint64_t range = writeRange(type, write);
-    const uint64_t alignment =
-        uniform ? device.minUniformBufferOffsetAlignment : device.minStorageBufferOffsetAlignment;
-    const uint64_t longest = uniform ? device.maxUniformBufferRange : device.maxStorageBufferRange;
-    if (offset < write.offset || offset % alignment != 0 || range == 0 || range > longest || offset > buffer->size ||
-        range > buffer->size - offset)
-        return false;
-    *info = {buffer->buffer, offset, range};
-    return true;
-}
-
-}  // namespace
-
 VeskResult pushDescriptors(Device& device, VeskHandle handle, VkPipelineBindPoint bindPoint, VeskHandle setHandle,
                            const uint32_t* dynamicOffsets) {
     const CommandBufferRecord* record = device.commandBuffers.lookup(handle);
@@ -51,7 +26,8 @@ VeskResult pushDescriptors(Device& device, VeskHandle handle, VkPipelineBindPoin
         if (stored.object == 0) continue;  // a binding never written
         const DescriptorBindingRecord& binding = layout->bindings[i];
         VkDescriptorBufferInfo& info = scratch.at<VkDescriptorBufferInfo>(infos)[count];
-        if (!movedRange(device, binding.type, stored, dynamicOffsets[i], &info)) return VESK_ERROR_INVALID_HANDLE;
+        if (!bufferDescriptorRange(device, binding.type, stored, dynamicOffsets[i], &info))
+            return VESK_ERROR_INVALID_HANDLE;
         auto& write = scratch.at<VkWriteDescriptorSet>(writes)[count];
         write = vkStruct<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
         write.dstBinding = binding.binding;

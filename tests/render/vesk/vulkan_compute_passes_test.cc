@@ -50,6 +50,15 @@ protected:
         return layout;
     }
 
+    // A set layout of one uniform buffer at binding 0 for the compute stage.
+    VeskHandle uniformLayout(uint32_t flags) {
+        const VeskDescriptorBinding binding{0, 0, kComputeStage, 0};
+        const VeskDescriptorSetLayoutDesc desc{1, &binding, flags};
+        VeskHandle layout = 0;
+        EXPECT_EQ(veskCreateDescriptorSetLayout(device, &desc, &layout), VESK_SUCCESS);
+        return layout;
+    }
+
     // A pipeline layout of one set layout (none for 0) and a push layout (none for 0).
     VeskHandle pipelineLayout(VeskHandle setLayout, VeskHandle pushLayout) {
         const VeskPipelineLayoutDesc desc{setLayout != 0 ? 1u : 0u, &setLayout, pushLayout};
@@ -81,6 +90,13 @@ protected:
 
     VeskHandle storageBuffer(uint64_t size, uint32_t memoryKind) {
         const VeskBufferDesc desc{size, memoryKind, 0, VESK_BUFFER_USAGE_STORAGE | VESK_BUFFER_USAGE_COPY_SOURCE, 0};
+        VeskHandle buffer = 0;
+        EXPECT_EQ(veskCreateBuffer(device, &desc, &buffer), VESK_SUCCESS);
+        return buffer;
+    }
+
+    VeskHandle uniformBuffer(uint64_t size) {
+        const VeskBufferDesc desc{size, VESK_MEMORY_KIND_DEVICE_LOCAL, 0, VESK_BUFFER_USAGE_UNIFORM, 0};
         VeskHandle buffer = 0;
         EXPECT_EQ(veskCreateBuffer(device, &desc, &buffer), VESK_SUCCESS);
         return buffer;
@@ -244,23 +260,16 @@ TEST_P(ComputePasses, PushedWritesOfTheWrongBufferKindOrBeyondTheRangeLimitAreRe
     VeskDeviceInfo info{};
     ASSERT_EQ(veskGetDeviceInfo(device, &info), VESK_SUCCESS);
     ASSERT_GT(info.maxPushUniformBuffers, 0u) << "lavapipe offers push descriptors with descriptor buffers";
-    const VeskDescriptorBinding uniformBinding{0, 0, kComputeStage, 0};
-    const VeskDescriptorSetLayoutDesc uniformDesc{1, &uniformBinding, VESK_DESCRIPTOR_SET_LAYOUT_PUSH};
-    VeskHandle uniformLayout = 0;
-    ASSERT_EQ(veskCreateDescriptorSetLayout(device, &uniformDesc, &uniformLayout), VESK_SUCCESS);
+    const VeskHandle uniformPushLayout = uniformLayout(VESK_DESCRIPTOR_SET_LAYOUT_PUSH);
     const VeskHandle storagePushLayout = storageLayout(VESK_DESCRIPTOR_SET_LAYOUT_PUSH);
-    const VeskHandle uniformPipelineLayout = pipelineLayout(0, uniformLayout);
+    const VeskHandle uniformPipelineLayout = pipelineLayout(0, uniformPushLayout);
     const VeskHandle storagePipelineLayout = pipelineLayout(0, storagePushLayout);
 
     // A uniform buffer longer than one uniform range may hold, and buffers of one kind only.
     const uint64_t longRange = info.maxUniformBufferRange + 256;
-    const VeskBufferDesc longDesc{2 * longRange, VESK_MEMORY_KIND_DEVICE_LOCAL, 0, VESK_BUFFER_USAGE_UNIFORM, 0};
-    VeskHandle longUniform = 0;
-    ASSERT_EQ(veskCreateBuffer(device, &longDesc, &longUniform), VESK_SUCCESS);
+    const VeskHandle longUniform = uniformBuffer(2 * longRange);
     const VeskHandle storageOnly = storageBuffer(kBytes, VESK_MEMORY_KIND_DEVICE_LOCAL);
-    const VeskBufferDesc uniformOnlyDesc{kBytes, VESK_MEMORY_KIND_DEVICE_LOCAL, 0, VESK_BUFFER_USAGE_UNIFORM, 0};
-    VeskHandle uniformOnly = 0;
-    ASSERT_EQ(veskCreateBuffer(device, &uniformOnlyDesc, &uniformOnly), VESK_SUCCESS);
+    const VeskHandle uniformOnly = uniformBuffer(kBytes);
 
     const auto pushSet = [&](VeskHandle layout, VeskDescriptorWrite write) {
         const VeskDescriptorSetDesc desc{layout, heap, 1, &write};
@@ -276,15 +285,15 @@ TEST_P(ComputePasses, PushedWritesOfTheWrongBufferKindOrBeyondTheRangeLimitAreRe
     };
     const Case refused[] = {
         {"a uniform range beyond the device's limit", uniformPipelineLayout,
-         pushSet(uniformLayout, {0, 0, longUniform, 0, {range + 256, 0}})},
+         pushSet(uniformPushLayout, {0, 0, longUniform, 0, {range + 256, 0}})},
         {"a storage buffer in a uniform binding", uniformPipelineLayout,
-         pushSet(uniformLayout, {0, 0, storageOnly, 0, {16, 0}})},
+         pushSet(uniformPushLayout, {0, 0, storageOnly, 0, {16, 0}})},
         {"a uniform buffer in a storage binding", storagePipelineLayout,
          pushSet(storagePushLayout, {0, 0, uniformOnly, 0, {4, 4}})},
     };
     const Case accepted[] = {
         {"a uniform range at the device's limit", uniformPipelineLayout,
-         pushSet(uniformLayout, {0, 0, longUniform, 0, {range, 0}})},
+         pushSet(uniformPushLayout, {0, 0, longUniform, 0, {range, 0}})},
         {"a storage buffer in a storage binding", storagePipelineLayout,
          pushSet(storagePushLayout, {0, 0, storageOnly, 0, {4, 4}})},
     };
@@ -305,6 +314,54 @@ TEST_P(ComputePasses, PushedWritesOfTheWrongBufferKindOrBeyondTheRangeLimitAreRe
     }
     ASSERT_EQ(veskCmdEndComputePass(device, commands, nullptr), VESK_SUCCESS);
     ASSERT_EQ(veskEndCommandBuffer(device, commands), VESK_SUCCESS);
+}
+
+// Writes into a heap's sets answer to the same rule as pushed ones, and a refused write leaves the
+// heap's bytes as they were.
+TEST_P(ComputePasses, HeapWritesOfTheWrongBufferKindOrBeyondTheRangeLimitAreRefused) {
+    makeDevice();
+    VeskDeviceInfo info{};
+    ASSERT_EQ(veskGetDeviceInfo(device, &info), VESK_SUCCESS);
+    const VeskHandle uniformSetLayout = uniformLayout(0);
+    const VeskHandle storageSetLayout = storageLayout(0);
+
+    const uint64_t longRange = info.maxUniformBufferRange + 256;
+    const VeskHandle longUniform = uniformBuffer(2 * longRange);
+    const VeskHandle storageOnly = storageBuffer(kBytes, VESK_MEMORY_KIND_DEVICE_LOCAL);
+    const VeskHandle uniformOnly = uniformBuffer(kBytes);
+
+    const auto range = static_cast<uint32_t>(info.maxUniformBufferRange);
+    struct Case {
+        const char* what;
+        VeskHandle layout;
+        VeskDescriptorWrite write;
+    };
+    const Case refused[] = {
+        {"a uniform range beyond the device's limit", uniformSetLayout, {0, 0, longUniform, 0, {range + 256, 0}}},
+        {"a storage buffer in a uniform binding", uniformSetLayout, {0, 0, storageOnly, 0, {16, 0}}},
+        {"a uniform buffer in a storage binding", storageSetLayout, {0, 0, uniformOnly, 0, {4, 4}}},
+    };
+    for (const Case& c : refused) {
+        const VeskDescriptorSetDesc desc{c.layout, heap, 1, &c.write};
+        VeskHandle made = 5;
+        EXPECT_EQ(veskAllocateDescriptorSet(device, &desc, &made), VESK_ERROR_INVALID_HANDLE) << c.what;
+        EXPECT_EQ(made, 5u) << c.what;
+    }
+
+    // Sets written within the rule, then refused writes over them, which change no byte.
+    const VeskDescriptorWrite atLimit{0, 0, longUniform, 0, {range, 0}};
+    const VeskDescriptorSetDesc uniformSetDesc{uniformSetLayout, heap, 1, &atLimit};
+    VeskHandle uniformSet = 0;
+    ASSERT_EQ(veskAllocateDescriptorSet(device, &uniformSetDesc, &uniformSet), VESK_SUCCESS);
+    const VeskHandle storageSet = set(storageSetLayout, storageOnly);
+    auto& vulkan = *static_cast<vesk::vulkan::Device*>(device);
+    const uint8_t* heapBytes = vulkan.heaps.lookup(heap)->mapped;
+    const std::vector<uint8_t> before(heapBytes, heapBytes + 4 * vulkan.largestDescriptorSize);
+    for (const Case& c : refused)
+        EXPECT_EQ(veskUpdateDescriptorSet(device, c.layout == uniformSetLayout ? uniformSet : storageSet, 1, &c.write),
+                  VESK_ERROR_INVALID_HANDLE)
+            << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(heapBytes, heapBytes + before.size()), before);
 }
 
 // A pipeline layout takes its one push set through its push field only: a push layout among its
