@@ -272,7 +272,6 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     drawBatches(plan, passBlended);
     endScenePass({t.colour.image, t.depth.image});
     drawOverlayPasses(plan);
-    overviewPass();
 
     // Bloom: bright pass, then the Gaussian across and down, all at quarter size.
     const auto qw = static_cast<uint32_t>(quarterWidth), qh = static_cast<uint32_t>(quarterHeight);
@@ -287,7 +286,8 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     }
 }
 
-// The silhouette of outlined draws and the collider volumes, each into its own image.
+// The silhouette of outlined draws, the overview of the scene's depth and the collider volumes,
+// each into its own image.
 void Renderer::Impl::drawOverlayPasses(const ScenePlan& plan) {
     const auto w = static_cast<uint32_t>(sceneWidth), h = static_cast<uint32_t>(sceneHeight);
     if (plan.outlines) {
@@ -295,6 +295,7 @@ void Renderer::Impl::drawOverlayPasses(const ScenePlan& plan) {
         drawBatches(plan, passSilhouette);
         endScenePass({scene.silhouette.colour.image});
     }
+    overviewPass();
     if (plan.volumePass) {
         beginScenePass(&scene.volume.colour, &scene.volume.depth, w, h);
         if (plan.volumeCount != 0) {
