@@ -121,9 +121,9 @@ struct Renderer::Impl {
     void destroySceneTargets();
     void createSceneTargets();
     // All 23 bindings of a scene-layout set whose draw texture is view; binding 13 takes the
-    // silhouette when silhouette is set; effectInputs (8 texture indices, -1 the scene colour)
-    // or null for none.
-    void writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const int32_t* effectInputs);
+    // silhouette when silhouette is set; bindings 15-22 take effectInputs (8 views, 0 for the
+    // scene colour) or, when null, the scene colour.
+    void writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const VeskHandle* effectInputs);
     void ensureOverlay(OverlayTarget& target);
     void uploadOutlineColours(const std::vector<uint32_t>& colours);
     uint32_t registerMesh(const Mesh& mesh, std::span<const JointWeights> skin);
@@ -137,7 +137,15 @@ struct Renderer::Impl {
     void drawOverlayPasses(const ScenePlan& plan);
     void overviewPass();
     const EffectRecord* effectRecord(const SceneEffect& effect);
+    void buildEffectSteps(EffectRecord& record);
+    void writeEffectSets(const EffectRecord& record);
     void setEffectParameters(const SceneEffect& effect);
+    // Clears fresh slot images, then draws the steps that write slot images.
+    void recordEffectSteps(const EffectRecord& record);
+    // Draws the steps that write the frame; false when none does.
+    bool drawFrameSteps(const EffectRecord& record);
+    void drawEffectStep(const EffectStepRecord& step);
+    void destroyEffect(EffectRecord& record);
     void destroyEffects();
     void readOverview();
     void drawPost(const ScenePlan& plan);

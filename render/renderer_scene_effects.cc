@@ -1,5 +1,7 @@
 // Effects of scene frames: each program's replaced stages built once into pipelines beside the
-// scene's own, and the frame's parameter block written for binding 14.
+// scene's own, its slot images and post-processing steps, and the frame's parameter block
+// written for binding 14.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -20,14 +22,63 @@ const std::vector<uint32_t>* stageCode(const EffectProgram& program, const std::
 // The program's cull setting as pipelines take it: 1 culls front faces, 2 back faces.
 uint32_t cullOf(uint32_t cull) { return cull == effectCullBack ? 2 : cull == effectCullFront ? 1 : 0; }
 
+int32_t imageIndex(const EffectProgram& program, const std::string& slot) {
+    for (std::size_t i = 0; i < program.images.size(); ++i)
+        if (program.images[i].slot == slot) return static_cast<int32_t>(i);
+    return -1;
+}
+
+uint32_t formatOf(const EffectImage& image) { return image.format == 0 ? rgba16Float : image.format; }
+
 }  // namespace
+
+void Renderer::Impl::buildEffectSteps(EffectRecord& record) {
+    const EffectProgram& program = *record.program;
+    for (const EffectImage& image : program.images) {
+        if (image.width == 0 || image.height == 0) {
+            record.images.emplace_back();
+            continue;
+        }
+        record.images.push_back({createTexture2d(image.width, image.height, formatOf(image),
+                                                 VESK_TEXTURE_USAGE_SAMPLED | VESK_TEXTURE_USAGE_RENDER_TARGET),
+                                 image.width, image.height});
+        record.freshImages = true;
+    }
+    for (const EffectStep& step : program.steps) {
+        const std::vector<uint32_t>* code = stageCode(program, step.fragment);
+        if (code == nullptr) throw std::invalid_argument("Missing shader for effect step " + step.fragment);
+        EffectStepRecord s;
+        s.output = step.output.empty() ? -1 : imageIndex(program, step.output);
+        for (std::size_t i = 0; i < step.inputs.size(); ++i)
+            s.inputs[i] = step.inputs[i].empty() ? -1 : imageIndex(program, step.inputs[i]);
+        const uint32_t colour = s.output < 0 ? swapFormat : formatOf(program.images[s.output]);
+        PipelineSpec spec{"screenVS", "postPS", colour, 0, false, false, false};
+        spec.fragmentCode = code;
+        record.steps.push_back(s);
+        record.steps.back().pipeline = createPipeline(spec);
+        const VeskDescriptorSetDesc desc{layout, heap, 0, nullptr};
+        checkVesk(veskAllocateDescriptorSet(device, &desc, &record.steps.back().set),
+                  "veskAllocateDescriptorSet(device, &desc, &step.set)");
+    }
+    writeEffectSets(record);
+}
+
+void Renderer::Impl::writeEffectSets(const EffectRecord& record) {
+    for (const EffectStepRecord& step : record.steps) {
+        VeskHandle inputs[8] = {};
+        for (std::size_t i = 0; i < 8; ++i)
+            if (step.inputs[i] >= 0)
+                inputs[i] = record.images.at(static_cast<std::size_t>(step.inputs[i])).texture.view;
+        writeSceneSet(step.set, textures.at(0).tex.view, false, inputs);
+    }
+}
 
 const EffectRecord* Renderer::Impl::effectRecord(const SceneEffect& effect) {
     if (!effect.program) return nullptr;
     for (const EffectRecord& r : scene.effects)
         if (r.program == effect.program) return &r;
     const EffectProgram& program = *effect.program;
-    EffectRecord record{effect.program, {}, 0};
+    EffectRecord record{effect.program, {}, 0, {}, {}, false};
     const std::vector<uint32_t>* surface = stageCode(program, "projectSurface");
     const uint32_t cull = cullOf(program.cull);
     try {
@@ -51,13 +102,12 @@ const EffectRecord* Renderer::Impl::effectRecord(const SceneEffect& effect) {
             spec.fragmentCode = sky;
             record.sky = createPipeline(spec);
         }
+        buildEffectSteps(record);
     } catch (...) {
-        for (uint32_t i = 0; i < record.surfaces.size(); ++i)
-            if (record.surfaces[i] != 0 && (i % 2 == 0 || cull != 0))
-                veskDestroyGraphicsPipeline(device, record.surfaces[i]);
+        destroyEffect(record);
         throw;
     }
-    scene.effects.push_back(record);
+    scene.effects.push_back(std::move(record));
     return &scene.effects.back();
 }
 
@@ -66,13 +116,57 @@ void Renderer::Impl::setEffectParameters(const SceneEffect& effect) {
                 VESK_BUFFER_USAGE_UNIFORM);
 }
 
-void Renderer::Impl::destroyEffects() {
-    for (const EffectRecord& r : scene.effects) {
-        const bool culls = cullOf(r.program->cull) != 0;
-        for (uint32_t i = 0; i < r.surfaces.size(); ++i)
-            if (r.surfaces[i] != 0 && (i % 2 == 0 || culls)) veskDestroyGraphicsPipeline(device, r.surfaces[i]);
-        if (r.sky != 0) veskDestroyGraphicsPipeline(device, r.sky);
+void Renderer::Impl::recordEffectSteps(const EffectRecord& record) {
+    if (record.freshImages) {
+        for (const EffectSlotImage& image : record.images) {
+            if (image.texture.image == 0) continue;
+            beginScenePass(&image.texture, nullptr, image.width, image.height);
+            endScenePass({image.texture.image});
+        }
+        record.freshImages = false;
     }
+    for (const EffectStepRecord& step : record.steps) {
+        if (step.output < 0) continue;
+        const EffectSlotImage& image = record.images.at(static_cast<std::size_t>(step.output));
+        beginScenePass(&image.texture, nullptr, image.width, image.height);
+        drawEffectStep(step);
+        endScenePass({image.texture.image});
+    }
+}
+
+bool Renderer::Impl::drawFrameSteps(const EffectRecord& record) {
+    bool drawn = false;
+    for (const EffectStepRecord& step : record.steps)
+        if (step.output < 0) {
+            drawEffectStep(step);
+            drawn = true;
+        }
+    if (drawn) bindTexture(-1);
+    return drawn;
+}
+
+void Renderer::Impl::drawEffectStep(const EffectStepRecord& step) {
+    checkVesk(veskCmdGraphicsSetPipeline(device, cmd, step.pipeline),
+              "veskCmdGraphicsSetPipeline(device, cmd, stepPipeline)");
+    checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 0, step.set),
+              "veskCmdGraphicsSetDescriptorSet(device, cmd, 0, stepSet)");
+    checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
+}
+
+void Renderer::Impl::destroyEffect(EffectRecord& r) {
+    const bool culls = cullOf(r.program->cull) != 0;
+    for (uint32_t i = 0; i < r.surfaces.size(); ++i)
+        if (r.surfaces[i] != 0 && (i % 2 == 0 || culls)) veskDestroyGraphicsPipeline(device, r.surfaces[i]);
+    if (r.sky != 0) veskDestroyGraphicsPipeline(device, r.sky);
+    for (EffectStepRecord& step : r.steps) {
+        if (step.pipeline != 0) veskDestroyGraphicsPipeline(device, step.pipeline);
+        if (step.set != 0) veskFreeDescriptorSet(device, step.set);
+    }
+    for (EffectSlotImage& image : r.images) destroyTexture(image.texture);
+}
+
+void Renderer::Impl::destroyEffects() {
+    for (EffectRecord& r : scene.effects) destroyEffect(r);
     scene.effects.clear();
 }
 

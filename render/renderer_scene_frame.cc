@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "render/effect_registry.h"
 #include "render/renderer_access.h"
 #include "render/renderer_globals.h"
 #include "render/renderer_scene.h"
@@ -80,9 +81,16 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     ScenePlan& plan = *planned;
     plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, deviceLimits);
     plan.dispatch = lightGridDispatch(lights.grid, deviceLimits);
-    checkEffect(frame.effect, deviceLimits);
-    plan.effect = effectRecord(frame.effect);
-    if (plan.effect != nullptr) setEffectParameters(frame.effect);
+    // A scene naming its effect takes the registered program.
+    SceneEffect named;
+    const SceneEffect* effect = &frame.effect;
+    if (!frame.effect.program && !frame.effect.name.empty()) {
+        named = {effectProgram(frame.effect), frame.effect.parameters, frame.effect.name};
+        effect = &named;
+    }
+    checkEffect(*effect, deviceLimits);
+    plan.effect = effectRecord(*effect);
+    if (plan.effect != nullptr) setEffectParameters(*effect);
     // Every texture a draw binds must exist before anything is recorded.
     for (const DrawBatch& batch : plan.draws.batches)
         if (textures.at(static_cast<std::size_t>(batch.key.texture + 1)).set == 0)
@@ -285,6 +293,7 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
         checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
         endScenePass({target->image});
     }
+    if (plan.effect != nullptr) recordEffectSteps(*plan.effect);
 }
 
 // The silhouette of outlined draws and the collider volumes, each into its own image.
@@ -355,9 +364,12 @@ void Renderer::Impl::drawPost(const ScenePlan& plan) {
     checkVesk(veskCmdGraphicsSetScissor(device, cmd, view[0], view[1], static_cast<uint32_t>(view[2]),
                                         static_cast<uint32_t>(view[3])),
               "veskCmdGraphicsSetScissor(device, cmd, view)");
-    checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelinePost]),
-              "veskCmdGraphicsSetPipeline(device, cmd, postPipeline)");
-    checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
+    // An effect's steps that write the frame take the place of post-processing.
+    if (plan.effect == nullptr || !drawFrameSteps(*plan.effect)) {
+        checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelinePost]),
+                  "veskCmdGraphicsSetPipeline(device, cmd, postPipeline)");
+        checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
+    }
     if (plan.volumePass) {
         checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 0, scene.volumeSet),
                   "veskCmdGraphicsSetDescriptorSet(device, cmd, 0, volumeSet)");
@@ -385,6 +397,7 @@ void Renderer::Impl::saveSceneScreenshot(const ScenePlan& plan) {
                                      VESK_TEXTURE_USAGE_RENDER_TARGET | VESK_TEXTURE_USAGE_COPY_SOURCE);
     ScenePlan sceneOnly;
     sceneOnly.dispatch = plan.dispatch;
+    sceneOnly.effect = plan.effect;
     beginCommands();
     checkVesk(veskCmdSetDescriptorHeap(device, cmd, heap), "veskCmdSetDescriptorHeap(device, cmd, heap)");
     finalPass(finalImage.image, finalImage.view, false, false, -1, &sceneOnly);
