@@ -78,7 +78,7 @@ const EffectRecord* Renderer::Impl::effectRecord(const SceneEffect& effect) {
     for (const EffectRecord& r : scene.effects)
         if (r.program == effect.program) return &r;
     const EffectProgram& program = *effect.program;
-    EffectRecord record{effect.program, {}, 0, {}, {}, false};
+    EffectRecord record{effect.program, {}, {}, 0, {}, {}, false};
     const std::vector<uint32_t>* surface = stageCode(program, "projectSurface");
     const uint32_t cull = cullOf(program.cull);
     try {
@@ -96,6 +96,21 @@ const EffectRecord* Renderer::Impl::effectRecord(const SceneEffect& effect) {
             spec.cull = cull;
             spec.variant = mirrored ? 1u : 0u;
             record.surfaces[i] = createPipeline(spec);
+        }
+        for (uint32_t i = 0; i < record.shadows.size(); ++i) {
+            const bool skinned = (i & 2u) != 0, mirrored = (i & 1u) != 0;
+            const std::vector<uint32_t>* vertex =
+                stageCode(program, skinned ? "projectVertexShadowSkin" : "projectVertexShadowRigid");
+            if (vertex == nullptr) continue;
+            if (mirrored && cull == 0) {
+                record.shadows[i] = record.shadows[i - 1];
+                continue;
+            }
+            PipelineSpec spec{skinned ? "skinSunVS" : "sunVS", "", 0, skinned ? 3u : 2u, true, true, false};
+            spec.vertexCode = vertex;
+            spec.cull = cull;
+            spec.variant = mirrored ? 1u : 0u;
+            record.shadows[i] = createPipeline(spec);
         }
         if (const std::vector<uint32_t>* sky = stageCode(program, "projectSky")) {
             PipelineSpec spec{"screenVS", "skyPS", rgba16Float, 0, true, false, false};
@@ -155,8 +170,11 @@ void Renderer::Impl::drawEffectStep(const EffectStepRecord& step) {
 
 void Renderer::Impl::destroyEffect(EffectRecord& r) {
     const bool culls = cullOf(r.program->cull) != 0;
+    // Without culling, mirrored entries share the pipeline before them.
     for (uint32_t i = 0; i < r.surfaces.size(); ++i)
         if (r.surfaces[i] != 0 && (i % 2 == 0 || culls)) veskDestroyGraphicsPipeline(device, r.surfaces[i]);
+    for (uint32_t i = 0; i < r.shadows.size(); ++i)
+        if (r.shadows[i] != 0 && (i % 2 == 0 || culls)) veskDestroyGraphicsPipeline(device, r.shadows[i]);
     if (r.sky != 0) veskDestroyGraphicsPipeline(device, r.sky);
     for (EffectStepRecord& step : r.steps) {
         if (step.pipeline != 0) veskDestroyGraphicsPipeline(device, step.pipeline);

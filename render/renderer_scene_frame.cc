@@ -219,11 +219,12 @@ void Renderer::Impl::drawBatches(const ScenePlan& plan, uint32_t pass) {
                                     : pass == passBlended    ? (skinned ? pipelineSkinnedBlended : pipelineMainBlended)
                                     : pass == passSilhouette ? (skinned ? pipelineSkinnedMask : pipelineMask)
                                                              : (skinned ? pipelineSkinned : pipelineMain);
-        const bool effect =
-            plan.effect != nullptr && batch.key.effectMaterial >= 0 && (pass == passOpaque || pass == passBlended);
-        const VeskHandle pipeline =
-            effect ? plan.effect->surfaces[(skinned ? 4 : 0) + (pass == passBlended ? 2 : 0) + batch.key.mirrored]
-                   : scene.pipelines[which];
+        const bool effect = plan.effect != nullptr && batch.key.effectMaterial >= 0;
+        VeskHandle pipeline = scene.pipelines[which];
+        if (effect && (pass == passOpaque || pass == passBlended))
+            pipeline = plan.effect->surfaces[(skinned ? 4 : 0) + (pass == passBlended ? 2 : 0) + batch.key.mirrored];
+        else if (effect && pass == passShadow && plan.effect->shadows[(skinned ? 2 : 0) + batch.key.mirrored] != 0)
+            pipeline = plan.effect->shadows[(skinned ? 2 : 0) + batch.key.mirrored];
         if (pipeline != bound) {
             bound = pipeline;
             checkVesk(veskCmdGraphicsSetPipeline(device, cmd, bound),

@@ -390,6 +390,43 @@ TEST_P(SceneFrameOnLavapipe, AnEffectPaintsItsMaterialsAndSkyFromItsParameters) 
     EXPECT_GT(pixel(loadImage(root / "again.png"), face)[1], pixel(loadImage(root / "again.png"), face)[0] + 100);
 }
 
+constexpr uint32_t noShadowVertex[] = {
+#include "no_shadow.vert.inc"
+};
+
+TEST_P(SceneFrameOnLavapipe, AnEffectsShadowStageReplacesTheSunsViewOfItsMaterialsOnly) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    const auto shadowed = pixelOf(scene, {0.9f, 0, -0.2f});
+    const auto face = pixelOf(scene, {0, 0.5f, 0.5f});
+    const float shaded = luminance(draw(renderer, scene, root / "plain.png"), shadowed);
+    auto program = std::make_shared<EffectProgram>();
+    program->shaders = {{"projectVertexShadowRigid", {std::begin(noShadowVertex), std::end(noShadowVertex)}}};
+    struct Case {
+        int32_t material;
+        uint32_t cull;
+        bool castsShadow;
+    };
+    for (const Case c :
+         {Case{-1, effectCullNone, true}, Case{0, effectCullNone, false}, Case{0, effectCullBack, false}}) {
+        SCOPED_TRACE(c.material * 10 + static_cast<int>(c.cull));
+        auto culled = std::make_shared<EffectProgram>(*program);
+        culled->cull = c.cull;
+        SmallScene effectScene = scene;
+        effectScene.draws[1].effectMaterial = c.material;
+        SceneFrame frame = effectScene.frame();
+        frame.effect = {culled, {}, {}};
+        drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "effect.png");
+        const Image picture = loadImage(root / "effect.png");
+        if (c.castsShadow)
+            EXPECT_NEAR(luminance(picture, shadowed), shaded, 3);
+        else
+            EXPECT_GT(luminance(picture, shadowed), shaded + 25);
+        // The box itself is still drawn red by the scene's own stages.
+        EXPECT_GT(pixel(picture, face)[0], pixel(picture, face)[1] + 30);
+    }
+}
+
 TEST_P(SceneFrameOnLavapipe, SceneInputsAreChecked) {
     Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
     Mesh pastTheEnd = gridMesh(2, 2);
