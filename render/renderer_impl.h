@@ -55,6 +55,7 @@ struct PipelineSpec {
     uint32_t variant = 0;
 };
 
+struct DrawBatch;
 struct Globals;
 struct JointWeights;
 struct Mesh;
@@ -136,11 +137,17 @@ struct Renderer::Impl {
     void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
     void drawOverlayPasses(const ScenePlan& plan);
     void overviewPass();
-    const EffectRecord* effectRecord(const SceneEffect& effect);
+    EffectRecord* effectRecord(const SceneEffect& effect);
+    // Writes the sets of the effect's sky and of its draws in the batches with its inputs.
+    void writeEffectDrawSets(EffectRecord& record, const std::vector<DrawBatch>& batches);
+    // The set of the effect's draws with texture index texture.
+    VeskHandle effectDrawSet(const EffectRecord& record, int32_t texture) const;
     void buildEffectSteps(EffectRecord& record);
     void writeEffectSets(const EffectRecord& record);
     void setEffectParameters(const SceneEffect& effect);
-    // Clears fresh slot images, then draws the steps that write slot images.
+    // Clears slot images made since the last frame, before anything samples them.
+    void clearFreshImages(const EffectRecord& record);
+    // Draws the steps that write slot images.
     void recordEffectSteps(const EffectRecord& record);
     // Draws the steps that write the frame; false when none does.
     bool drawFrameSteps(const EffectRecord& record);

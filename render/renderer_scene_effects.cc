@@ -2,6 +2,7 @@
 // scene's own, its slot images and post-processing steps, and the frame's parameter block
 // written for binding 14.
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,8 @@ void Renderer::Impl::buildEffectSteps(EffectRecord& record) {
                                  image.width, image.height});
         record.freshImages = true;
     }
+    for (std::size_t i = 0; i < program.inputs.size(); ++i)
+        record.inputs[i] = program.inputs[i].empty() ? -1 : imageIndex(program, program.inputs[i]);
     for (const EffectStep& step : program.steps) {
         const std::vector<uint32_t>* code = stageCode(program, step.fragment);
         if (code == nullptr) throw std::invalid_argument("Missing shader for effect step " + step.fragment);
@@ -63,22 +66,57 @@ void Renderer::Impl::buildEffectSteps(EffectRecord& record) {
     writeEffectSets(record);
 }
 
+namespace {
+
+// The views of 8 input bindings: slot images, 0 for the scene colour.
+std::array<VeskHandle, 8> inputViews(const EffectRecord& record, const std::array<int32_t, 8>& inputs) {
+    std::array<VeskHandle, 8> views{};
+    for (std::size_t i = 0; i < views.size(); ++i)
+        if (inputs[i] >= 0) views[i] = record.images.at(static_cast<std::size_t>(inputs[i])).texture.view;
+    return views;
+}
+
+}  // namespace
+
 void Renderer::Impl::writeEffectSets(const EffectRecord& record) {
-    for (const EffectStepRecord& step : record.steps) {
-        VeskHandle inputs[8] = {};
-        for (std::size_t i = 0; i < 8; ++i)
-            if (step.inputs[i] >= 0)
-                inputs[i] = record.images.at(static_cast<std::size_t>(step.inputs[i])).texture.view;
-        writeSceneSet(step.set, textures.at(0).tex.view, false, inputs);
+    for (const EffectStepRecord& step : record.steps)
+        writeSceneSet(step.set, textures.at(0).tex.view, false, inputViews(record, step.inputs).data());
+}
+
+void Renderer::Impl::writeEffectDrawSets(EffectRecord& record, const std::vector<DrawBatch>& batches) {
+    std::vector<int32_t> used{-1};
+    for (const DrawBatch& batch : batches)
+        if (batch.key.effectMaterial >= 0 && (batch.key.pass == passOpaque || batch.key.pass == passBlended))
+            used.push_back(batch.key.texture);
+    const std::array<VeskHandle, 8> views = inputViews(record, record.inputs);
+    for (const int32_t texture : used) {
+        auto found = std::find_if(record.drawSets.begin(), record.drawSets.end(),
+                                  [&](const auto& entry) { return entry.first == texture; });
+        if (found == record.drawSets.end()) {
+            VeskHandle set = 0;
+            const VeskDescriptorSetDesc desc{layout, heap, 0, nullptr};
+            checkVesk(veskAllocateDescriptorSet(device, &desc, &set), "veskAllocateDescriptorSet(device, &desc, &set)");
+            record.drawSets.emplace_back(texture, set);
+            found = record.drawSets.end() - 1;
+        }
+        // Written every frame: the texture's view and the scene's buffers may have been remade.
+        writeSceneSet(found->second, textures.at(static_cast<std::size_t>(texture + 1)).tex.view, false, views.data());
     }
 }
 
-const EffectRecord* Renderer::Impl::effectRecord(const SceneEffect& effect) {
+VeskHandle Renderer::Impl::effectDrawSet(const EffectRecord& record, int32_t texture) const {
+    for (const auto& [index, set] : record.drawSets)
+        if (index == texture) return set;
+    throw std::logic_error("An effect draw has no descriptor set.");
+}
+
+EffectRecord* Renderer::Impl::effectRecord(const SceneEffect& effect) {
     if (!effect.program) return nullptr;
-    for (const EffectRecord& r : scene.effects)
+    for (EffectRecord& r : scene.effects)
         if (r.program == effect.program) return &r;
     const EffectProgram& program = *effect.program;
-    EffectRecord record{effect.program, {}, {}, 0, {}, {}, false};
+    EffectRecord record;
+    record.program = effect.program;
     const std::vector<uint32_t>* surface = stageCode(program, "projectSurface");
     const uint32_t cull = cullOf(program.cull);
     try {
@@ -131,15 +169,17 @@ void Renderer::Impl::setEffectParameters(const SceneEffect& effect) {
                 VESK_BUFFER_USAGE_UNIFORM);
 }
 
-void Renderer::Impl::recordEffectSteps(const EffectRecord& record) {
-    if (record.freshImages) {
-        for (const EffectSlotImage& image : record.images) {
-            if (image.texture.image == 0) continue;
-            beginScenePass(&image.texture, nullptr, image.width, image.height);
-            endScenePass({image.texture.image});
-        }
-        record.freshImages = false;
+void Renderer::Impl::clearFreshImages(const EffectRecord& record) {
+    if (!record.freshImages) return;
+    for (const EffectSlotImage& image : record.images) {
+        if (image.texture.image == 0) continue;
+        beginScenePass(&image.texture, nullptr, image.width, image.height);
+        endScenePass({image.texture.image});
     }
+    record.freshImages = false;
+}
+
+void Renderer::Impl::recordEffectSteps(const EffectRecord& record) {
     for (const EffectStepRecord& step : record.steps) {
         if (step.output < 0) continue;
         const EffectSlotImage& image = record.images.at(static_cast<std::size_t>(step.output));
@@ -180,6 +220,7 @@ void Renderer::Impl::destroyEffect(EffectRecord& r) {
         if (step.pipeline != 0) veskDestroyGraphicsPipeline(device, step.pipeline);
         if (step.set != 0) veskFreeDescriptorSet(device, step.set);
     }
+    for (const auto& entry : r.drawSets) veskFreeDescriptorSet(device, entry.second);
     for (EffectSlotImage& image : r.images) destroyTexture(image.texture);
 }
 

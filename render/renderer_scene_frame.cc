@@ -89,8 +89,9 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
         effect = &named;
     }
     checkEffect(*effect, deviceLimits);
-    plan.effect = effectRecord(*effect);
-    if (plan.effect != nullptr) setEffectParameters(*effect);
+    EffectRecord* record = effectRecord(*effect);
+    plan.effect = record;
+    if (record != nullptr) setEffectParameters(*effect);
     // Every texture a draw binds must exist before anything is recorded.
     for (const DrawBatch& batch : plan.draws.batches)
         if (textures.at(static_cast<std::size_t>(batch.key.texture + 1)).set == 0)
@@ -154,6 +155,7 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
         }
         writeSceneSet(scene.volumeSet, scene.volume.colour.view, false, nullptr);
     }
+    if (record != nullptr) writeEffectDrawSets(*record, plan.draws.batches);
     if (plan.outlines) uploadOutlineColours(plan.draws.outlineColours);
     return planned;
 }
@@ -230,7 +232,11 @@ void Renderer::Impl::drawBatches(const ScenePlan& plan, uint32_t pass) {
             checkVesk(veskCmdGraphicsSetPipeline(device, cmd, bound),
                       "veskCmdGraphicsSetPipeline(device, cmd, pipeline)");
         }
-        if (pass != passShadow) bindTexture(batch.key.texture);
+        if (effect && (pass == passOpaque || pass == passBlended))
+            checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 0, effectDrawSet(*plan.effect, batch.key.texture)),
+                      "veskCmdGraphicsSetDescriptorSet(device, cmd, 0, effectSet)");
+        else if (pass != passShadow)
+            bindTexture(batch.key.texture);
         if (pass == passSilhouette)
             checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 1, scene.outlineSets.at(batch.key.outline)),
                       "veskCmdGraphicsSetDescriptorSet(device, cmd, 1, outlineSet)");
@@ -250,6 +256,7 @@ void Renderer::Impl::drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uin
 }
 
 void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
+    if (plan.effect != nullptr) clearFreshImages(*plan.effect);
     if (plan.dispatch.x != 0) {
         checkVesk(veskCmdBeginComputePass(device, cmd, nullptr), "veskCmdBeginComputePass(device, cmd, nullptr)");
         checkVesk(veskCmdComputeSetPipelineLayout(device, cmd, pl), "veskCmdComputeSetPipelineLayout(device, cmd, pl)");
@@ -276,6 +283,9 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     const bool effectSky = plan.effect != nullptr && plan.effect->sky != 0;
     checkVesk(veskCmdGraphicsSetPipeline(device, cmd, effectSky ? plan.effect->sky : scene.pipelines[pipelineSky]),
               "veskCmdGraphicsSetPipeline(device, cmd, skyPipeline)");
+    if (effectSky)
+        checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 0, effectDrawSet(*plan.effect, -1)),
+                  "veskCmdGraphicsSetDescriptorSet(device, cmd, 0, effectSet)");
     checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
     drawBatches(plan, passOpaque);
     drawBatches(plan, passBlended);

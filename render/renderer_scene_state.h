@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "render/gpu_buffer.h"
@@ -106,6 +107,11 @@ struct EffectRecord {
     VeskHandle sky = 0;
     std::vector<EffectSlotImage> images;
     std::vector<EffectStepRecord> steps;
+    // The program's inputs of its surfaces and sky: a slot image, or -1 for the scene colour.
+    std::array<int32_t, 8> inputs{-1, -1, -1, -1, -1, -1, -1, -1};
+    // Sets of the effect's draws by their texture index, carrying the program's inputs; the sky
+    // takes the white texture's (-1).
+    std::vector<std::pair<int32_t, VeskHandle>> drawSets;
     // Set when the images are made, cleared by the frame that first records them.
     mutable bool freshImages = false;
 };

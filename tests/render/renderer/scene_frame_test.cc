@@ -427,6 +427,39 @@ TEST_P(SceneFrameOnLavapipe, AnEffectsShadowStageReplacesTheSunsViewOfItsMateria
     }
 }
 
+constexpr uint32_t inputSurfaceFragment[] = {
+#include "input_surface.frag.inc"
+};
+
+TEST_P(SceneFrameOnLavapipe, AnEffectsMaterialsReadTheSlotImageItsStepWroteTheFrameBefore) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    scene.draws[1].effectMaterial = 0;
+    const auto face = pixelOf(scene, {0, 0.5f, 0.5f});
+    auto program = std::make_shared<EffectProgram>();
+    // A step fills "tint" with the second parameter; the box's surface shows "tint".
+    program->shaders = {{"projectSurface", {std::begin(inputSurfaceFragment), std::end(inputSurfaceFragment)}},
+                        {"fill", {std::begin(plainSkyFragment), std::end(plainSkyFragment)}}};
+    program->images = {{"tint", 4, 4, 0}};
+    program->steps = {{"fill", {}, "tint"}};
+    program->inputs = {"tint"};
+    program->parameterCount = 2;
+    SceneFrame frame = scene.frame();
+    frame.effect = {program, {{0, 0, 0, 1}, {0, 1, 0, 1}}, {}};
+    drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "first.png");
+    // The first frame reads the slot's cleared image, black under the post-processing.
+    const unsigned char* dark = pixel(loadImage(root / "first.png"), face);
+    EXPECT_LT(std::max({dark[0], dark[1], dark[2]}), 40);
+    frame.effect.parameters[1] = {0, 0, 1, 1};
+    drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "second.png");
+    const Image second = loadImage(root / "second.png");
+    EXPECT_GT(pixel(second, face)[1], pixel(second, face)[0] + 100);
+    EXPECT_GT(pixel(second, face)[1], pixel(second, face)[2] + 100);
+    drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "third.png");
+    const Image third = loadImage(root / "third.png");
+    EXPECT_GT(pixel(third, face)[2], pixel(third, face)[1] + 100);
+}
+
 TEST_P(SceneFrameOnLavapipe, SceneInputsAreChecked) {
     Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
     Mesh pastTheEnd = gridMesh(2, 2);
