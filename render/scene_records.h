@@ -236,7 +236,8 @@ struct EffectProgram {
 struct SceneEffect {
     std::shared_ptr<const EffectProgram> program;
     std::vector<Vec4> parameters;
-    std::string name;
+    // Initialised here so that initialisers of program and parameters alone stay complete.
+    std::string name = {};
 };
 
 // The matrices of one frame's camera and sun, and the camera's axes in world space.

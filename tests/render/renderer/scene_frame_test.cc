@@ -361,7 +361,7 @@ TEST_P(SceneFrameOnLavapipe, AnEffectPaintsItsMaterialsAndSkyFromItsParameters) 
     for (const uint32_t cull : {uint32_t{effectCullNone}, uint32_t{effectCullBack}}) {
         SCOPED_TRACE(cull);
         SceneFrame frame = scene.frame();
-        frame.effect = {paintProgram(cull), {{0, 1, 0, 1}, {1, 0, 1, 1}}, {}};
+        frame.effect = {paintProgram(cull), {{0, 1, 0, 1}, {1, 0, 1, 1}}};
         drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "green.png");
         const Image green = loadImage(root / "green.png");
         EXPECT_GT(pixel(green, face)[1], pixel(green, face)[0] + 100);
@@ -377,7 +377,7 @@ TEST_P(SceneFrameOnLavapipe, AnEffectPaintsItsMaterialsAndSkyFromItsParameters) 
         EXPECT_GT(pixel(blue, face)[2], pixel(blue, face)[1] + 100);
     }
     SceneFrame mismatched = scene.frame();
-    mismatched.effect = {paintProgram(effectCullNone), {{0, 1, 0, 1}}, {}};
+    mismatched.effect = {paintProgram(effectCullNone), {{0, 1, 0, 1}}};
     EXPECT_EQ(testing::failureOfKind<std::invalid_argument>(
                   [&] { drawSceneFrame(renderer, width, height, mismatched, nullptr, -1, {}); }),
               "Shader parameters do not match the program");
@@ -385,7 +385,7 @@ TEST_P(SceneFrameOnLavapipe, AnEffectPaintsItsMaterialsAndSkyFromItsParameters) 
     RendererAccess::impl(renderer).loadPipelines();
     EXPECT_TRUE(RendererAccess::impl(renderer).scene.effects.empty());
     SceneFrame again = scene.frame();
-    again.effect = {paintProgram(effectCullNone), {{0, 1, 0, 1}, {1, 0, 1, 1}}, {}};
+    again.effect = {paintProgram(effectCullNone), {{0, 1, 0, 1}, {1, 0, 1, 1}}};
     drawSceneFrame(renderer, width, height, again, nullptr, -1, root / "again.png");
     EXPECT_GT(pixel(loadImage(root / "again.png"), face)[1], pixel(loadImage(root / "again.png"), face)[0] + 100);
 }
@@ -415,7 +415,7 @@ TEST_P(SceneFrameOnLavapipe, AnEffectsShadowStageReplacesTheSunsViewOfItsMateria
         SmallScene effectScene = scene;
         effectScene.draws[1].effectMaterial = c.material;
         SceneFrame frame = effectScene.frame();
-        frame.effect = {culled, {}, {}};
+        frame.effect = {culled, {}};
         drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "effect.png");
         const Image picture = loadImage(root / "effect.png");
         if (c.castsShadow)
@@ -445,7 +445,7 @@ TEST_P(SceneFrameOnLavapipe, AnEffectsMaterialsReadTheSlotImageItsStepWroteTheFr
     program->inputs = {"tint"};
     program->parameterCount = 2;
     SceneFrame frame = scene.frame();
-    frame.effect = {program, {{0, 0, 0, 1}, {0, 1, 0, 1}}, {}};
+    frame.effect = {program, {{0, 0, 0, 1}, {0, 1, 0, 1}}};
     drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "first.png");
     // The first frame reads the slot's cleared image, black under the post-processing.
     const unsigned char* dark = pixel(loadImage(root / "first.png"), face);

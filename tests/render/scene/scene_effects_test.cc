@@ -28,7 +28,7 @@ EffectProgram twoSteps() {
 }
 
 std::string messageOf(const EffectProgram& program, std::size_t parameters = 2) {
-    SceneEffect effect{std::make_shared<EffectProgram>(program), std::vector<Vec4>(parameters), {}};
+    SceneEffect effect{std::make_shared<EffectProgram>(program), std::vector<Vec4>(parameters)};
     try {
         checkEffect(effect, device());
     } catch (const std::exception& e) {
@@ -130,7 +130,7 @@ TEST(SceneEffectsTest, TheParameterBlockMatchesTheProgramAndHoldsAtMost1024Float
 }
 
 TEST(SceneEffectsTest, ASceneWithoutAProgramPassesEveryCheck) {
-    EXPECT_NO_THROW(checkEffect(SceneEffect{nullptr, std::vector<Vec4>(5), {}}, SceneLimits{}));
+    EXPECT_NO_THROW(checkEffect(SceneEffect{nullptr, std::vector<Vec4>(5)}, SceneLimits{}));
 }
 
 }  // namespace
