@@ -55,6 +55,7 @@ struct PipelineSpec {
     uint32_t variant = 0;
 };
 
+struct DrawBatch;
 struct Globals;
 struct JointWeights;
 struct Mesh;
@@ -121,9 +122,9 @@ struct Renderer::Impl {
     void destroySceneTargets();
     void createSceneTargets();
     // All 23 bindings of a scene-layout set whose draw texture is view; binding 13 takes the
-    // silhouette when silhouette is set; effectInputs (8 texture indices, -1 the scene colour)
-    // or null for none.
-    void writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const int32_t* effectInputs);
+    // silhouette when silhouette is set; bindings 15-22 take effectInputs (8 views, 0 for the
+    // scene colour) or, when null, the scene colour.
+    void writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const VeskHandle* effectInputs);
     void ensureOverlay(OverlayTarget& target);
     void uploadOutlineColours(const std::vector<uint32_t>& colours);
     uint32_t registerMesh(const Mesh& mesh, std::span<const JointWeights> skin);
@@ -136,8 +137,22 @@ struct Renderer::Impl {
     void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
     void drawOverlayPasses(const ScenePlan& plan);
     void overviewPass();
-    const EffectRecord* effectRecord(const SceneEffect& effect);
+    EffectRecord* effectRecord(const SceneEffect& effect);
+    // Writes the sets of the effect's sky and of its draws in the batches with its inputs.
+    void writeEffectDrawSets(EffectRecord& record, const std::vector<DrawBatch>& batches);
+    // The set of the effect's draws with texture index texture.
+    VeskHandle effectDrawSet(const EffectRecord& record, int32_t texture) const;
+    void buildEffectSteps(EffectRecord& record);
+    void writeEffectSets(const EffectRecord& record);
     void setEffectParameters(const SceneEffect& effect);
+    // Clears slot images made since the last frame, before anything samples them.
+    void clearFreshImages(const EffectRecord& record);
+    // Draws the steps that write slot images.
+    void recordEffectSteps(const EffectRecord& record);
+    // Draws the steps that write the frame; false when none does.
+    bool drawFrameSteps(const EffectRecord& record);
+    void drawEffectStep(const EffectStepRecord& step);
+    void destroyEffect(EffectRecord& record);
     void destroyEffects();
     void readOverview();
     void drawPost(const ScenePlan& plan);

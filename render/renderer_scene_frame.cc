@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "render/effect_registry.h"
 #include "render/renderer_access.h"
 #include "render/renderer_globals.h"
 #include "render/renderer_scene.h"
@@ -80,9 +81,17 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     ScenePlan& plan = *planned;
     plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, deviceLimits);
     plan.dispatch = lightGridDispatch(lights.grid, deviceLimits);
-    checkEffect(frame.effect, deviceLimits);
-    plan.effect = effectRecord(frame.effect);
-    if (plan.effect != nullptr) setEffectParameters(frame.effect);
+    // A scene naming its effect takes the registered program.
+    SceneEffect named;
+    const SceneEffect* effect = &frame.effect;
+    if (!frame.effect.program && !frame.effect.name.empty()) {
+        named = {effectProgram(frame.effect), frame.effect.parameters, frame.effect.name};
+        effect = &named;
+    }
+    checkEffect(*effect, deviceLimits);
+    EffectRecord* record = effectRecord(*effect);
+    plan.effect = record;
+    if (record != nullptr) setEffectParameters(*effect);
     // Every texture a draw binds must exist before anything is recorded.
     for (const DrawBatch& batch : plan.draws.batches)
         if (textures.at(static_cast<std::size_t>(batch.key.texture + 1)).set == 0)
@@ -146,6 +155,7 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
         }
         writeSceneSet(scene.volumeSet, scene.volume.colour.view, false, nullptr);
     }
+    if (record != nullptr) writeEffectDrawSets(*record, plan.draws.batches);
     if (plan.outlines) uploadOutlineColours(plan.draws.outlineColours);
     return planned;
 }
@@ -211,17 +221,22 @@ void Renderer::Impl::drawBatches(const ScenePlan& plan, uint32_t pass) {
                                     : pass == passBlended    ? (skinned ? pipelineSkinnedBlended : pipelineMainBlended)
                                     : pass == passSilhouette ? (skinned ? pipelineSkinnedMask : pipelineMask)
                                                              : (skinned ? pipelineSkinned : pipelineMain);
-        const bool effect =
-            plan.effect != nullptr && batch.key.effectMaterial >= 0 && (pass == passOpaque || pass == passBlended);
-        const VeskHandle pipeline =
-            effect ? plan.effect->surfaces[(skinned ? 4 : 0) + (pass == passBlended ? 2 : 0) + batch.key.mirrored]
-                   : scene.pipelines[which];
+        const bool effect = plan.effect != nullptr && batch.key.effectMaterial >= 0;
+        VeskHandle pipeline = scene.pipelines[which];
+        if (effect && (pass == passOpaque || pass == passBlended))
+            pipeline = plan.effect->surfaces[(skinned ? 4 : 0) + (pass == passBlended ? 2 : 0) + batch.key.mirrored];
+        else if (effect && pass == passShadow && plan.effect->shadows[(skinned ? 2 : 0) + batch.key.mirrored] != 0)
+            pipeline = plan.effect->shadows[(skinned ? 2 : 0) + batch.key.mirrored];
         if (pipeline != bound) {
             bound = pipeline;
             checkVesk(veskCmdGraphicsSetPipeline(device, cmd, bound),
                       "veskCmdGraphicsSetPipeline(device, cmd, pipeline)");
         }
-        if (pass != passShadow) bindTexture(batch.key.texture);
+        if (effect && (pass == passOpaque || pass == passBlended))
+            checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 0, effectDrawSet(*plan.effect, batch.key.texture)),
+                      "veskCmdGraphicsSetDescriptorSet(device, cmd, 0, effectSet)");
+        else if (pass != passShadow)
+            bindTexture(batch.key.texture);
         if (pass == passSilhouette)
             checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 1, scene.outlineSets.at(batch.key.outline)),
                       "veskCmdGraphicsSetDescriptorSet(device, cmd, 1, outlineSet)");
@@ -241,6 +256,7 @@ void Renderer::Impl::drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uin
 }
 
 void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
+    if (plan.effect != nullptr) clearFreshImages(*plan.effect);
     if (plan.dispatch.x != 0) {
         checkVesk(veskCmdBeginComputePass(device, cmd, nullptr), "veskCmdBeginComputePass(device, cmd, nullptr)");
         checkVesk(veskCmdComputeSetPipelineLayout(device, cmd, pl), "veskCmdComputeSetPipelineLayout(device, cmd, pl)");
@@ -267,6 +283,9 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     const bool effectSky = plan.effect != nullptr && plan.effect->sky != 0;
     checkVesk(veskCmdGraphicsSetPipeline(device, cmd, effectSky ? plan.effect->sky : scene.pipelines[pipelineSky]),
               "veskCmdGraphicsSetPipeline(device, cmd, skyPipeline)");
+    if (effectSky)
+        checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 0, effectDrawSet(*plan.effect, -1)),
+                  "veskCmdGraphicsSetDescriptorSet(device, cmd, 0, effectSet)");
     checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
     drawBatches(plan, passOpaque);
     drawBatches(plan, passBlended);
@@ -284,6 +303,7 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
         checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
         endScenePass({target->image});
     }
+    if (plan.effect != nullptr) recordEffectSteps(*plan.effect);
 }
 
 // The silhouette of outlined draws, the overview of the scene's depth and the collider volumes,
@@ -356,9 +376,12 @@ void Renderer::Impl::drawPost(const ScenePlan& plan) {
     checkVesk(veskCmdGraphicsSetScissor(device, cmd, view[0], view[1], static_cast<uint32_t>(view[2]),
                                         static_cast<uint32_t>(view[3])),
               "veskCmdGraphicsSetScissor(device, cmd, view)");
-    checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelinePost]),
-              "veskCmdGraphicsSetPipeline(device, cmd, postPipeline)");
-    checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
+    // An effect's steps that write the frame take the place of post-processing.
+    if (plan.effect == nullptr || !drawFrameSteps(*plan.effect)) {
+        checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelinePost]),
+                  "veskCmdGraphicsSetPipeline(device, cmd, postPipeline)");
+        checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
+    }
     if (plan.volumePass) {
         checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 0, scene.volumeSet),
                   "veskCmdGraphicsSetDescriptorSet(device, cmd, 0, volumeSet)");
@@ -386,6 +409,7 @@ void Renderer::Impl::saveSceneScreenshot(const ScenePlan& plan) {
                                      VESK_TEXTURE_USAGE_RENDER_TARGET | VESK_TEXTURE_USAGE_COPY_SOURCE);
     ScenePlan sceneOnly;
     sceneOnly.dispatch = plan.dispatch;
+    sceneOnly.effect = plan.effect;
     beginCommands();
     checkVesk(veskCmdSetDescriptorHeap(device, cmd, heap), "veskCmdSetDescriptorHeap(device, cmd, heap)");
     finalPass(finalImage.image, finalImage.view, false, false, -1, &sceneOnly);

@@ -65,11 +65,12 @@ void Renderer::Impl::createSceneTargets() {
 void Renderer::Impl::bindAllTextureSets() {
     for (std::size_t slot = 0; slot < textures.size(); ++slot)
         if (textures[slot].tex.image != 0) bindTextureSet(static_cast<int32_t>(slot));
+    for (const EffectRecord& r : scene.effects) writeEffectSets(r);
     scene.boundBuffers = {scene.lights.handle, scene.lightMasks.handle, scene.palettes.handle,
                           scene.effectParameters.handle};
 }
 
-void Renderer::Impl::writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const int32_t* effectInputs) {
+void Renderer::Impl::writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const VeskHandle* effectInputs) {
     const SceneTargets& t = scene.targets;
     std::array<VeskDescriptorWrite, 23> e{{
         {0, 0, globals.handle, 0, {globalsBytes, 0}},
@@ -89,9 +90,7 @@ void Renderer::Impl::writeSceneSet(VeskHandle set, VeskHandle view, bool silhoue
         {14, 0, scene.effectParameters.handle, 0, {static_cast<uint32_t>(scene.effectParameters.capacity), 0}},
     }};
     for (uint32_t i = 0; i < 8; ++i) {
-        const bool sceneColour = effectInputs == nullptr || effectInputs[i] < 0;
-        const VeskHandle input =
-            sceneColour ? t.colour.view : textures.at(static_cast<std::size_t>(effectInputs[i]) + 1).tex.view;
+        const VeskHandle input = effectInputs == nullptr || effectInputs[i] == 0 ? t.colour.view : effectInputs[i];
         e[15 + i] = {15 + i, 0, input, 0, {0, 0}};
     }
     checkVesk(veskUpdateDescriptorSet(device, set, static_cast<uint32_t>(e.size()), e.data()),

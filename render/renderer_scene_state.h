@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "render/gpu_buffer.h"
@@ -77,12 +78,42 @@ struct OverlayTarget {
 
 struct EffectProgram;
 
-// The pipelines an effect's program was built into: its surfaces by [skinned][blended][mirrored]
-// (mirrored draws turn the winding when the program culls), and its sky or none.
+// The image of a render-graph slot of an effect.
+struct EffectSlotImage {
+    TextureRecord texture;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// A post-processing step of an effect: its pipeline, the set carrying its inputs at bindings
+// 15-22, and the slot image it writes (-1: the frame, in place of post-processing).
+struct EffectStepRecord {
+    VeskHandle pipeline = 0;
+    VeskHandle set = 0;
+    int32_t output = -1;
+    // Per input binding: a slot image, or -1 for the scene colour.
+    std::array<int32_t, 8> inputs{-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+// What an effect's program was built into: its surfaces by [skinned][blended][mirrored]
+// (mirrored draws turn the winding when the program culls), its shadow stages, its sky or none, its slot images
+// (in the program's order) and its post-processing steps. Fresh images are cleared by the next
+// frame before anything reads them.
 struct EffectRecord {
     std::shared_ptr<const EffectProgram> program;
     std::array<VeskHandle, 8> surfaces{};
+    // Shadow pipelines by [skinned][mirrored] where the program replaces that vertex stage, else 0.
+    std::array<VeskHandle, 4> shadows{};
     VeskHandle sky = 0;
+    std::vector<EffectSlotImage> images;
+    std::vector<EffectStepRecord> steps;
+    // The program's inputs of its surfaces and sky: a slot image, or -1 for the scene colour.
+    std::array<int32_t, 8> inputs{-1, -1, -1, -1, -1, -1, -1, -1};
+    // Sets of the effect's draws by their texture index, carrying the program's inputs; the sky
+    // takes the white texture's (-1).
+    std::vector<std::pair<int32_t, VeskHandle>> drawSets;
+    // Set when the images are made, cleared by the frame that first records them.
+    mutable bool freshImages = false;
 };
 
 // What one scene frame draws (render/renderer_scene_plan.h), made and freed by the scene code.

@@ -24,8 +24,14 @@ void checkWorldViewCount(std::size_t count) {
 
 void checkSlotImages(const EffectProgram& program) {
     for (const EffectStep& step : program.steps) {
-        for (const std::string& input : step.inputs) requireImage(program, input);
+        if (step.inputs.size() > maxEffectInputs) throw std::invalid_argument("Effects take at most 8 inputs");
+        for (const std::string& input : step.inputs)
+            if (!input.empty()) requireImage(program, input);
+        // An empty output is the frame.
+        if (step.output.empty()) continue;
         requireImage(program, step.output);
+        if (std::find(step.inputs.begin(), step.inputs.end(), step.output) != step.inputs.end())
+            throw std::invalid_argument("An effect step cannot read the slot it writes");
     }
     for (const std::string& input : program.inputs)
         if (!input.empty()) requireImage(program, input);

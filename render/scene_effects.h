@@ -12,7 +12,8 @@ namespace korvel {
 void checkWorldViewCount(std::size_t count);
 
 // Every slot the steps read or write and every named input needs an image of some size; else
-// std::invalid_argument "Missing image for render graph slot " and the slot's name.
+// std::invalid_argument "Missing image for render graph slot " and the slot's name. A step reads
+// at most 8 slots and never the one it writes.
 void checkSlotImages(const EffectProgram& program);
 
 // Throws std::length_error "Capture exceeds device dimensions" for a capture view larger than the

@@ -192,7 +192,7 @@ struct EffectWorldView {
     uint32_t size = 256;
 };
 
-// The image behind a render-graph slot; zero width or height means none.
+// The image behind a render-graph slot; zero width or height means none. Format 0 is RGBA16 float.
 struct EffectImage {
     std::string slot;
     uint32_t width = 0;
@@ -200,7 +200,9 @@ struct EffectImage {
     uint32_t format = 0;
 };
 
-// One post-processing step: a full-screen fragment stage reading slots and writing one.
+// One post-processing step: a full-screen fragment stage (a shader of the program) reading up to
+// 8 slots at bindings 15-22 (an empty name is the scene colour) and writing one slot's image, or
+// the frame when output is empty: steps writing the frame are drawn in place of post-processing.
 struct EffectStep {
     std::string fragment;
     std::vector<std::string> inputs;
@@ -229,10 +231,13 @@ struct EffectProgram {
     uint32_t cull = effectCullNone;
 };
 
-// The effect a scene carries: its program and the parameter block of this frame.
+// The effect a scene carries: its program (or, when null, the one registered under name) and the
+// parameter block of this frame.
 struct SceneEffect {
     std::shared_ptr<const EffectProgram> program;
     std::vector<Vec4> parameters;
+    // Initialised here so that initialisers of program and parameters alone stay complete.
+    std::string name = {};
 };
 
 // The matrices of one frame's camera and sun, and the camera's axes in world space.

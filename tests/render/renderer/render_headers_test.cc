@@ -2,6 +2,7 @@
 // and the scene records side by side, so two types of one name in korvel fail the build here.
 #include "render/asset_file.h"
 #include "render/decode_budget.h"
+#include "render/effect_registry.h"
 #include "render/gpu_buffer.h"
 #include "render/image.h"
 #include "render/mesh_bounds.h"

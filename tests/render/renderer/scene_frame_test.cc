@@ -390,6 +390,76 @@ TEST_P(SceneFrameOnLavapipe, AnEffectPaintsItsMaterialsAndSkyFromItsParameters) 
     EXPECT_GT(pixel(loadImage(root / "again.png"), face)[1], pixel(loadImage(root / "again.png"), face)[0] + 100);
 }
 
+constexpr uint32_t noShadowVertex[] = {
+#include "no_shadow.vert.inc"
+};
+
+TEST_P(SceneFrameOnLavapipe, AnEffectsShadowStageReplacesTheSunsViewOfItsMaterialsOnly) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    const auto shadowed = pixelOf(scene, {0.9f, 0, -0.2f});
+    const auto face = pixelOf(scene, {0, 0.5f, 0.5f});
+    const float shaded = luminance(draw(renderer, scene, root / "plain.png"), shadowed);
+    auto program = std::make_shared<EffectProgram>();
+    program->shaders = {{"projectVertexShadowRigid", {std::begin(noShadowVertex), std::end(noShadowVertex)}}};
+    struct Case {
+        int32_t material;
+        uint32_t cull;
+        bool castsShadow;
+    };
+    for (const Case c :
+         {Case{-1, effectCullNone, true}, Case{0, effectCullNone, false}, Case{0, effectCullBack, false}}) {
+        SCOPED_TRACE(c.material * 10 + static_cast<int>(c.cull));
+        auto culled = std::make_shared<EffectProgram>(*program);
+        culled->cull = c.cull;
+        SmallScene effectScene = scene;
+        effectScene.draws[1].effectMaterial = c.material;
+        SceneFrame frame = effectScene.frame();
+        frame.effect = {culled, {}};
+        drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "effect.png");
+        const Image picture = loadImage(root / "effect.png");
+        if (c.castsShadow)
+            EXPECT_NEAR(luminance(picture, shadowed), shaded, 3);
+        else
+            EXPECT_GT(luminance(picture, shadowed), shaded + 25);
+        // The box itself is still drawn red by the scene's own stages.
+        EXPECT_GT(pixel(picture, face)[0], pixel(picture, face)[1] + 30);
+    }
+}
+
+constexpr uint32_t inputSurfaceFragment[] = {
+#include "input_surface.frag.inc"
+};
+
+TEST_P(SceneFrameOnLavapipe, AnEffectsMaterialsReadTheSlotImageItsStepWroteTheFrameBefore) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    SmallScene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    scene.draws[1].effectMaterial = 0;
+    const auto face = pixelOf(scene, {0, 0.5f, 0.5f});
+    auto program = std::make_shared<EffectProgram>();
+    // A step fills "tint" with the second parameter; the box's surface shows "tint".
+    program->shaders = {{"projectSurface", {std::begin(inputSurfaceFragment), std::end(inputSurfaceFragment)}},
+                        {"fill", {std::begin(plainSkyFragment), std::end(plainSkyFragment)}}};
+    program->images = {{"tint", 4, 4, 0}};
+    program->steps = {{"fill", {}, "tint"}};
+    program->inputs = {"tint"};
+    program->parameterCount = 2;
+    SceneFrame frame = scene.frame();
+    frame.effect = {program, {{0, 0, 0, 1}, {0, 1, 0, 1}}};
+    drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "first.png");
+    // The first frame reads the slot's cleared image, black under the post-processing.
+    const unsigned char* dark = pixel(loadImage(root / "first.png"), face);
+    EXPECT_LT(std::max({dark[0], dark[1], dark[2]}), 40);
+    frame.effect.parameters[1] = {0, 0, 1, 1};
+    drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "second.png");
+    const Image second = loadImage(root / "second.png");
+    EXPECT_GT(pixel(second, face)[1], pixel(second, face)[0] + 100);
+    EXPECT_GT(pixel(second, face)[1], pixel(second, face)[2] + 100);
+    drawSceneFrame(renderer, width, height, frame, nullptr, -1, root / "third.png");
+    const Image third = loadImage(root / "third.png");
+    EXPECT_GT(pixel(third, face)[2], pixel(third, face)[1] + 100);
+}
+
 TEST_P(SceneFrameOnLavapipe, SceneInputsAreChecked) {
     Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
     Mesh pastTheEnd = gridMesh(2, 2);

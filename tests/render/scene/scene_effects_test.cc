@@ -63,6 +63,18 @@ TEST(SceneEffectsTest, EverySlotAStepOrInputNamesNeedsAnImage) {
          "Missing image for render graph slot half"},
         {"effect input without image", [](EffectProgram& p) { p.inputs = {"depthCopy"}; },
          "Missing image for render graph slot depthCopy"},
+        {"step reading the scene colour and writing the frame",
+         [](EffectProgram& p) {
+             p.steps.push_back({"present", {"", "out"}, ""});
+         },
+         ""},
+        {"step reading what it writes",
+         [](EffectProgram& p) {
+             p.steps[1].inputs = {"half", "out"};
+         },
+         "An effect step cannot read the slot it writes"},
+        {"step reading nine slots", [](EffectProgram& p) { p.steps[1].inputs.assign(9, "half"); },
+         "Effects take at most 8 inputs"},
         {"unused image",
          [](EffectProgram& p) {
              p.images.push_back({"spare", 0, 0, 0});
