@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "render/globals_camera.h"
 #include "render/renderer_access.h"
 #include "render/renderer_globals.h"
 #include "render/renderer_scene.h"
 #include "render/renderer_scene_plan.h"
-#include "render/scene_camera.h"
 #include "render/scene_draws.h"
 #include "render/scene_effects.h"
 #include "render/scene_lights.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr int32_t largestSide = 16384;
 
-void put(float* out, const Mat4& m) { std::memcpy(out, m.m.data(), sizeof m.m); }
 void put(float* out, Vec3 v, float w) {
     out[0] = v.x;
     out[1] = v.y;
@@ -70,7 +69,7 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     makeMeshesResident();
     const auto width = static_cast<uint32_t>(sceneWidth), height = static_cast<uint32_t>(sceneHeight);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const CameraMatrices matrices = cameraMatrices(camera, aspect, settings);
+    const CameraMatrices matrices = writeCameraGlobals(g, camera, settings, aspect);
     PreparedLights lights = prepareLights(frame.lights, camera, matrices, width, height);
     std::vector<MeshBounds> bounds;
     bounds.reserve(scene.meshes.size());
@@ -95,10 +94,6 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     plan.outlines = !plan.draws.outlineColours.empty();
     plan.sceneScreenshot = frame.sceneScreenshot;
 
-    put(g.vp, matrices.vp);
-    put(g.sunVP, matrices.sunVP);
-    put(g.invVP, matrices.invVP);
-    put(g.eyeTime, camera.eye, settings.time);
     put(g.sunFog, normalize(settings.sunDirection), settings.fogDensity);
     put(g.sunExposure, settings.sunColour * settings.sunIntensity, settings.exposure);
     const LightGridConstants c = lightGridConstants(lights.grid);
@@ -109,10 +104,6 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     g.outline[0] = settings.outlineWidth;
     g.volumes[0] = settings.volumeOpacity;
     put(g.worldUp, normalize(settings.worldUp), 0);
-    g.projection[0] = camera.nearPlane;
-    g.projection[1] = camera.farPlane;
-    g.projection[2] = aspect;
-    g.projection[3] = camera.orthoHeight;
 
     writeBuffer(device, scene.instances, plan.draws.instances.data(), plan.draws.instances.size() * sizeof(Instance),
                 VESK_BUFFER_USAGE_VERTEX);
