@@ -135,6 +135,13 @@ struct Renderer::Impl {
     void drawBatches(const ScenePlan& plan, uint32_t pass);
     void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
     void drawOverlayPasses(const ScenePlan& plan);
+    // The projection x view of each capture view of the effect, also written into the constant
+    // block with the views' eyes; throws "Too many world views" above 8.
+    std::vector<Mat4> captureViews(const SceneEffect& effect, Globals& g) const;
+    // A colour and depth pair per capture view at its size, kept while the sizes stay the same.
+    void ensureCaptureTargets(const SceneEffect& effect);
+    // One pass per capture view: the rigid draws its bit routes there, seen through captureVS.
+    void capturePasses(const ScenePlan& plan);
     void overviewPass();
     const EffectRecord* effectRecord(const SceneEffect& effect);
     void setEffectParameters(const SceneEffect& effect);

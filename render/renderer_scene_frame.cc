@@ -77,9 +77,12 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     const SceneLimits deviceLimits = sceneLimits(limits);
     ScenePlanPointer planned(new ScenePlan);
     ScenePlan& plan = *planned;
-    plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, deviceLimits);
+    const std::vector<Mat4> captures = captureViews(frame.effect, g);
+    plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, captures, deviceLimits);
     plan.dispatch = lightGridDispatch(lights.grid, deviceLimits);
     checkEffect(frame.effect, deviceLimits);
+    ensureCaptureTargets(frame.effect);
+    plan.captureCount = static_cast<uint32_t>(captures.size());
     plan.effect = effectRecord(frame.effect);
     if (plan.effect != nullptr) setEffectParameters(frame.effect);
     // Every texture a draw binds must exist before anything is recorded.
@@ -251,6 +254,7 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     beginScenePass(nullptr, &scene.shadowMap, shadowMapSize, shadowMapSize);
     drawBatches(plan, passShadow);
     endScenePass({scene.shadowMap.image});
+    capturePasses(plan);
 
     const SceneTargets& t = scene.targets;
     const auto w = static_cast<uint32_t>(sceneWidth), h = static_cast<uint32_t>(sceneHeight);

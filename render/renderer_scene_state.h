@@ -45,6 +45,7 @@ enum ScenePipeline : uint32_t {
     pipelineOverview,
     pipelineVolume,
     pipelineVolumeComposite,
+    pipelineCapture,
     scenePipelineCount
 };
 
@@ -73,6 +74,12 @@ struct SceneMesh {
 struct OverlayTarget {
     TextureRecord colour;
     TextureRecord depth;
+};
+
+// The colour and depth a capture view renders into, size x size.
+struct CaptureTarget {
+    OverlayTarget images;
+    uint32_t size = 0;
 };
 
 struct EffectProgram;
@@ -117,6 +124,8 @@ struct SceneResources {
     uint32_t overviewRowPitch = 0;
     bool overviewPending = false;
     std::vector<float> overview;
+    // One target per capture view of the last effect with world views; a resize drops them.
+    std::vector<CaptureTarget> captures;
     // Mesh number of the unit box collider volumes are drawn with; 0 until the first volume.
     uint32_t unitBox = 0;
     // Buffer handles the texture sets were last written with; a grown buffer rewrites them.
