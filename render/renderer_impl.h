@@ -142,6 +142,9 @@ struct Renderer::Impl {
     void ensureCaptureTargets(const SceneEffect& effect);
     // One pass per capture view: the rigid draws its bit routes there, seen through captureVS.
     void capturePasses(const ScenePlan& plan);
+    // The plan's depth rectangle copied to its read-back buffer, for the next wait.
+    void probeDepth(const ScenePlan& plan);
+    void readDepthProbe();
     void overviewPass();
     const EffectRecord* effectRecord(const SceneEffect& effect);
     void setEffectParameters(const SceneEffect& effect);

@@ -15,6 +15,7 @@
 #include "render/scene_draws.h"
 #include "render/scene_effects.h"
 #include "render/scene_lights.h"
+#include "render/scene_probe.h"
 #include "render/scene_volumes.h"
 #include "render/vesk_check.h"
 
@@ -61,6 +62,7 @@ SceneLimits sceneLimits(const VeskDeviceInfo& info) {
 
 ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     readOverview();
+    readDepthProbe();
     const Camera& camera = frame.camera;
     const SceneSettings& settings = frame.settings;
     // Collider volumes are unit boxes, a mesh of the renderer's own.
@@ -96,6 +98,7 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     plan.draws.instances.insert(plan.draws.instances.end(), volumes.begin(), volumes.end());
     plan.outlines = !plan.draws.outlineColours.empty();
     plan.sceneScreenshot = frame.sceneScreenshot;
+    plan.probe = clippedRect(frame.depthProbe, width, height);
 
     put(g.sunFog, normalize(settings.sunDirection), settings.fogDensity);
     put(g.sunExposure, settings.sunColour * settings.sunIntensity, settings.exposure);
@@ -280,6 +283,7 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
         checkVesk(veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0), "veskCmdGraphicsDraw(device, cmd, 3, 1, 0, 0)");
         endScenePass({target->image});
     }
+    probeDepth(plan);
 }
 
 // The silhouette of outlined draws and the collider volumes, each into its own image.

@@ -44,6 +44,7 @@ void Renderer::Impl::destroySceneTargets() {
     scene.targetsExist = false;
     // A read-back of the old size is forgotten.
     scene.overviewPending = false;
+    scene.probePending = false;
 }
 
 void Renderer::Impl::ensureOverlay(OverlayTarget& target) {

@@ -8,6 +8,7 @@
 
 #include "render/gpu_buffer.h"
 #include "render/renderer_math.h"
+#include "render/scene_records.h"
 #include "render/vesk/vesk.h"
 
 namespace korvel {
@@ -126,6 +127,13 @@ struct SceneResources {
     std::vector<float> overview;
     // One target per capture view of the last effect with world views; a resize drops them.
     std::vector<CaptureTarget> captures;
+    // The depth rectangle a frame copied, its read-back buffer, and the depths of the last one
+    // read (row after row); pending until the next scene frame's wait reads it.
+    PixelRect probeRect;
+    GpuBuffer probeReadback;
+    uint32_t probeRowPitch = 0;
+    bool probePending = false;
+    std::vector<float> probe;
     // Mesh number of the unit box collider volumes are drawn with; 0 until the first volume.
     uint32_t unitBox = 0;
     // Buffer handles the texture sets were last written with; a grown buffer rewrites them.

@@ -107,7 +107,7 @@ struct Scene {
     }
 
     SceneFrame frame(std::shared_ptr<const EffectProgram> program) const {
-        SceneFrame f{{}, {}, draws, settings, {}, {}};
+        SceneFrame f{{}, {}, draws, settings, {}, {}, {}};
         f.effect.program = std::move(program);
         return f;
     }

@@ -63,7 +63,7 @@ struct SmallScene {
         lights.push_back({{-1.6f, 0.4f, 1.6f}, 2.5f, {0.3f, 0.6f, 1}, 6, {0, 0, -1}, -1, -1});
     }
 
-    SceneFrame frame() const { return {camera, lights, draws, settings, {}, {}}; }
+    SceneFrame frame() const { return {camera, lights, draws, settings, {}, {}, {}}; }
 };
 
 // Where a world point lands in the picture.
