@@ -140,7 +140,8 @@ struct Renderer::Impl {
     std::vector<Mat4> captureViews(const SceneEffect& effect, Globals& g) const;
     // A colour and depth pair per capture view at its size, kept while the sizes stay the same.
     void ensureCaptureTargets(const SceneEffect& effect);
-    // One pass per capture view: the rigid draws its bit routes there, seen through captureVS.
+    // One pass per capture view: the draws its bit routes there, seen through captureVS or
+    // captureSkinVS.
     void capturePasses(const ScenePlan& plan);
     // The plan's depth rectangle copied to its read-back buffer, for the next wait.
     void probeDepth(const ScenePlan& plan);

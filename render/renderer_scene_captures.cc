@@ -56,14 +56,20 @@ void Renderer::Impl::capturePasses(const ScenePlan& plan) {
     for (uint32_t v = 0; v < plan.captureCount; ++v) {
         const CaptureTarget& target = scene.captures.at(v);
         beginScenePass(&target.images.colour, &target.images.depth, target.size, target.size);
-        checkVesk(veskCmdGraphicsSetPipeline(device, cmd, scene.pipelines[pipelineCapture]),
-                  "veskCmdGraphicsSetPipeline(device, cmd, capturePipeline)");
+        VeskHandle bound = 0;
         for (const DrawBatch& batch : plan.draws.batches) {
-            if (batch.key.pass != passCapture || batch.key.view != v || batch.key.skinned != 0) continue;
+            if (batch.key.pass != passCapture || batch.key.view != v) continue;
             const SceneMesh& mesh = scene.meshes.at(batch.key.mesh);
             if (mesh.count == 0) continue;
+            const bool skinned = batch.key.skinned != 0;
+            const VeskHandle pipeline = scene.pipelines[skinned ? pipelineSkinnedCapture : pipelineCapture];
+            if (pipeline != bound) {
+                bound = pipeline;
+                checkVesk(veskCmdGraphicsSetPipeline(device, cmd, bound),
+                          "veskCmdGraphicsSetPipeline(device, cmd, capturePipeline)");
+            }
             bindTexture(batch.key.texture);
-            drawMesh(mesh, batch.instanceCount, batch.firstInstance, false);
+            drawMesh(mesh, batch.instanceCount, batch.firstInstance, skinned);
         }
         endScenePass({target.images.colour.image});
     }

@@ -42,6 +42,7 @@ constexpr std::array<SceneSpec, scenePipelineCount> sceneSpecs{{
     {pipelineVolume, "volumeVS", "volumePS", VESK_FORMAT_RGBA8_UNORM, 2, true, true, false},
     {pipelineVolumeComposite, "screenVS", "volumeCompositePS", swapchainColour, 0, false, false, true},
     {pipelineCapture, "captureVS", "mainPS", rgba16Float, 2, true, true, false},
+    {pipelineSkinnedCapture, "captureSkinVS", "mainPS", rgba16Float, 3, true, true, false},
 }};
 
 }  // namespace

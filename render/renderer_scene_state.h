@@ -47,6 +47,7 @@ enum ScenePipeline : uint32_t {
     pipelineVolume,
     pipelineVolumeComposite,
     pipelineCapture,
+    pipelineSkinnedCapture,
     scenePipelineCount
 };
 

@@ -15,6 +15,7 @@
 #include "render/renderer_scene.h"
 #include "render/renderer_scene_state.h"
 #include "tests/render/support/full_scene.h"
+#include "tests/render/support/shifted_joint.h"
 #include "tests/support/failure.h"
 
 namespace korvel {
@@ -166,6 +167,35 @@ TEST_P(SceneCaptures, CapturesLargerThanTheDeviceAllowsAreRefusedAndTheNextFrame
     EXPECT_TRUE(RendererAccess::impl(renderer).scene.captures.empty());
     drawSceneFrame(renderer, 20, 16, scene.frame(lookingDown(1, side)), nullptr, -1, {});
     EXPECT_EQ(at(captureImage(renderer, 0), 16, 16).a, 1.0f);
+}
+
+using testing::shifted;
+
+TEST_P(SceneCaptures, SkinnedDrawsArePosedByTheirOwnPaletteInACaptureView) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    const Mesh box = unitBoxMesh();
+    // Every vertex follows joint 1 fully.
+    const std::vector<JointWeights> skin(box.vertices.size(), JointWeights{{0, 1, 0, 0}, {0, 1, 0, 0}});
+    Scene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, box, skin));
+    // Two skinned boxes in view 5: a red one moved to x -2..-1 (pixels 5.1 to 10.5 across) by the
+    // palette packed first, a green one to x 1..2 (pixels 21.5 to 26.9) by the one packed at joint 2.
+    const std::vector<Joint> left = {shifted(0), shifted(-1.5f)}, right = {shifted(0), shifted(1.5f)};
+    scene.draws[1].palette = left;
+    scene.draws[1].captureViews = 1u << 5;
+    DrawItem green = scene.draws[1];
+    green.palette = right;
+    green.tint = {0.1f, 0.8f, 0.1f, 1};
+    scene.draws.push_back(green);
+    drawSceneFrame(renderer, 40, 30, scene.frame(lookingDown(6, side)), nullptr, -1, {});
+
+    const std::vector<Rgba> image = captureImage(renderer, 5);
+    EXPECT_EQ(at(image, 16, 16).a, 0.0f);
+    EXPECT_EQ(at(image, 8, 16).a, 1.0f);
+    EXPECT_GT(at(image, 8, 16).r, 1.5f * at(image, 8, 16).g);
+    EXPECT_EQ(at(image, 24, 16).a, 1.0f);
+    EXPECT_GT(at(image, 24, 16).g, 1.5f * at(image, 24, 16).r);
+    EXPECT_EQ(at(image, 4, 16).a, 0.0f);
+    EXPECT_EQ(at(image, 28, 16).a, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneCapture, SceneCaptures, ::testing::Bool(), testing::validationName);
