@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "render/globals_camera.h"
 #include "render/mesh_bounds.h"
 #include "render/renderer_globals.h"
 #include "render/renderer_impl.h"
@@ -88,7 +89,10 @@ void Renderer::Impl::render(const UiMesh* mesh, int32_t textureIndex, const std:
     g.resolution[2] = 1.0f / static_cast<float>(quarterWidth);
     g.resolution[3] = 1.0f / static_cast<float>(quarterHeight);
     ScenePlanPointer plan;
-    if (sceneFrame != nullptr) plan = prepareScene(*sceneFrame, g);
+    if (sceneFrame != nullptr)
+        plan = prepareScene(*sceneFrame, g);
+    else
+        writeCameraGlobals(g, Camera{}, SceneSettings{}, float(sceneWidth) / float(sceneHeight));
     writeBuffer(device, globals, &g, sizeof g, VESK_BUFFER_USAGE_UNIFORM);
     const bool hasUi = mesh != nullptr && !mesh->indices.empty();
     if (hasUi) {

@@ -136,6 +136,17 @@ struct Renderer::Impl {
     void drawBatches(const ScenePlan& plan, uint32_t pass);
     void drawMesh(const SceneMesh& mesh, uint32_t instanceCount, uint32_t firstInstance, bool skinned);
     void drawOverlayPasses(const ScenePlan& plan);
+    // The projection x view of each capture view of the effect, also written into the constant
+    // block with the views' eyes; throws "Too many world views" above 8.
+    std::vector<Mat4> captureViews(const SceneEffect& effect, Globals& g) const;
+    // A colour and depth pair per capture view at its size, kept while the sizes stay the same.
+    void ensureCaptureTargets(const SceneEffect& effect);
+    // One pass per capture view: the draws its bit routes there, seen through captureVS or
+    // captureSkinVS.
+    void capturePasses(const ScenePlan& plan);
+    // The plan's depth rectangle copied to its read-back buffer, for the next wait.
+    void probeDepth(const ScenePlan& plan);
+    void readDepthProbe();
     void overviewPass();
     EffectRecord* effectRecord(const SceneEffect& effect);
     // Writes the sets of the effect's sky and of its draws in the batches with its inputs.

@@ -26,6 +26,9 @@ struct SceneFrame {
     // When not empty, the scene alone (post-processed, without volumes, outlines and UI) is also
     // written there as PNG after the frame.
     std::filesystem::path sceneScreenshot;
+    // Scene pixels whose depth is copied after this frame and read at the next scene frame's
+    // wait (the part inside the scene); none when empty.
+    PixelRect depthProbe;
 };
 
 // One vertex's skin: four joints of the draw's palette and their weights, which sum to 1.

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "render/effect_registry.h"
+#include "render/globals_camera.h"
 #include "render/renderer_access.h"
 #include "render/renderer_globals.h"
 #include "render/renderer_scene.h"
 #include "render/renderer_scene_plan.h"
-#include "render/scene_camera.h"
 #include "render/scene_draws.h"
 #include "render/scene_effects.h"
 #include "render/scene_lights.h"
+#include "render/scene_probe.h"
 #include "render/scene_volumes.h"
 #include "render/vesk_check.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int32_t largestSide = 16384;
 
-void put(float* out, const Mat4& m) { std::memcpy(out, m.m.data(), sizeof m.m); }
 void put(float* out, Vec3 v, float w) {
     out[0] = v.x;
     out[1] = v.y;
@@ -63,6 +63,7 @@ SceneLimits sceneLimits(const VeskDeviceInfo& info) {
 
 ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& g) {
     readOverview();
+    readDepthProbe();
     const Camera& camera = frame.camera;
     const SceneSettings& settings = frame.settings;
     // Collider volumes are unit boxes, a mesh of the renderer's own.
@@ -71,7 +72,7 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     makeMeshesResident();
     const auto width = static_cast<uint32_t>(sceneWidth), height = static_cast<uint32_t>(sceneHeight);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const CameraMatrices matrices = cameraMatrices(camera, aspect, settings);
+    const CameraMatrices matrices = writeCameraGlobals(g, camera, settings, aspect);
     PreparedLights lights = prepareLights(frame.lights, camera, matrices, width, height);
     std::vector<MeshBounds> bounds;
     bounds.reserve(scene.meshes.size());
@@ -79,8 +80,6 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     const SceneLimits deviceLimits = sceneLimits(limits);
     ScenePlanPointer planned(new ScenePlan);
     ScenePlan& plan = *planned;
-    plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, {}, deviceLimits);
-    plan.dispatch = lightGridDispatch(lights.grid, deviceLimits);
     // A scene naming its effect takes the registered program.
     SceneEffect named;
     const SceneEffect* effect = &frame.effect;
@@ -88,7 +87,12 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
         named = {effectProgram(frame.effect), frame.effect.parameters, frame.effect.name};
         effect = &named;
     }
+    const std::vector<Mat4> captures = captureViews(*effect, g);
+    plan.draws = prepareDraws(frame.draws, bounds, matrices, camera.eye, captures, deviceLimits);
+    plan.dispatch = lightGridDispatch(lights.grid, deviceLimits);
     checkEffect(*effect, deviceLimits);
+    ensureCaptureTargets(*effect);
+    plan.captureCount = static_cast<uint32_t>(captures.size());
     EffectRecord* record = effectRecord(*effect);
     plan.effect = record;
     if (record != nullptr) setEffectParameters(*effect);
@@ -103,11 +107,8 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     plan.draws.instances.insert(plan.draws.instances.end(), volumes.begin(), volumes.end());
     plan.outlines = !plan.draws.outlineColours.empty();
     plan.sceneScreenshot = frame.sceneScreenshot;
+    plan.probe = clippedRect(frame.depthProbe, width, height);
 
-    put(g.vp, matrices.vp);
-    put(g.sunVP, matrices.sunVP);
-    put(g.invVP, matrices.invVP);
-    put(g.eyeTime, camera.eye, settings.time);
     put(g.sunFog, normalize(settings.sunDirection), settings.fogDensity);
     put(g.sunExposure, settings.sunColour * settings.sunIntensity, settings.exposure);
     const LightGridConstants c = lightGridConstants(lights.grid);
@@ -118,10 +119,6 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
     g.outline[0] = settings.outlineWidth;
     g.volumes[0] = settings.volumeOpacity;
     put(g.worldUp, normalize(settings.worldUp), 0);
-    g.projection[0] = camera.nearPlane;
-    g.projection[1] = camera.farPlane;
-    g.projection[2] = aspect;
-    g.projection[3] = camera.orthoHeight;
 
     writeBuffer(device, scene.instances, plan.draws.instances.data(), plan.draws.instances.size() * sizeof(Instance),
                 VESK_BUFFER_USAGE_VERTEX);
@@ -276,6 +273,7 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
     beginScenePass(nullptr, &scene.shadowMap, shadowMapSize, shadowMapSize);
     drawBatches(plan, passShadow);
     endScenePass({scene.shadowMap.image});
+    capturePasses(plan);
 
     const SceneTargets& t = scene.targets;
     const auto w = static_cast<uint32_t>(sceneWidth), h = static_cast<uint32_t>(sceneHeight);
@@ -304,6 +302,7 @@ void Renderer::Impl::recordScenePasses(const ScenePlan& plan) {
         endScenePass({target->image});
     }
     if (plan.effect != nullptr) recordEffectSteps(*plan.effect);
+    probeDepth(plan);
 }
 
 // The silhouette of outlined draws, the overview of the scene's depth and the collider volumes,

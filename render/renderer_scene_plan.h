@@ -19,6 +19,10 @@ struct ScenePlan {
     bool outlines = false;
     // Where the scene alone is written after the frame; empty for nowhere.
     std::filesystem::path sceneScreenshot;
+    // The depth probe inside the scene, or none.
+    PixelRect probe;
+    // Capture views drawn this frame (the first of scene.captures).
+    uint32_t captureCount = 0;
     // The scene's effect, or none.
     const EffectRecord* effect = nullptr;
 };

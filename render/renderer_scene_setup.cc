@@ -36,9 +36,15 @@ void Renderer::Impl::destroySceneTargets() {
          {&t.depth, &t.colour, &t.bright, &t.blur, &t.bloom, &scene.silhouette.colour, &scene.silhouette.depth,
           &scene.volume.colour, &scene.volume.depth, &scene.overviewImage})
         destroyTexture(*target);
+    for (CaptureTarget& capture : scene.captures) {
+        destroyTexture(capture.images.colour);
+        destroyTexture(capture.images.depth);
+    }
+    scene.captures.clear();
     scene.targetsExist = false;
     // A read-back of the old size is forgotten.
     scene.overviewPending = false;
+    scene.probePending = false;
 }
 
 void Renderer::Impl::ensureOverlay(OverlayTarget& target) {

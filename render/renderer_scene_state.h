@@ -9,6 +9,7 @@
 
 #include "render/gpu_buffer.h"
 #include "render/renderer_math.h"
+#include "render/scene_records.h"
 #include "render/vesk/vesk.h"
 
 namespace korvel {
@@ -46,6 +47,8 @@ enum ScenePipeline : uint32_t {
     pipelineOverview,
     pipelineVolume,
     pipelineVolumeComposite,
+    pipelineCapture,
+    pipelineSkinnedCapture,
     scenePipelineCount
 };
 
@@ -74,6 +77,12 @@ struct SceneMesh {
 struct OverlayTarget {
     TextureRecord colour;
     TextureRecord depth;
+};
+
+// The colour and depth a capture view renders into, size x size.
+struct CaptureTarget {
+    OverlayTarget images;
+    uint32_t size = 0;
 };
 
 struct EffectProgram;
@@ -148,6 +157,15 @@ struct SceneResources {
     uint32_t overviewRowPitch = 0;
     bool overviewPending = false;
     std::vector<float> overview;
+    // One target per capture view of the last effect with world views; a resize drops them.
+    std::vector<CaptureTarget> captures;
+    // The depth rectangle a frame copied, its read-back buffer, and the depths of the last one
+    // read (row after row); pending until the next scene frame's wait reads it.
+    PixelRect probeRect;
+    GpuBuffer probeReadback;
+    uint32_t probeRowPitch = 0;
+    bool probePending = false;
+    std::vector<float> probe;
     // Mesh number of the unit box collider volumes are drawn with; 0 until the first volume.
     uint32_t unitBox = 0;
     // Buffer handles the texture sets were last written with; a grown buffer rewrites them.

@@ -299,6 +299,12 @@ struct DispatchSize {
     uint32_t x = 0, y = 0, z = 0;
 };
 
+// A rectangle of scene pixels; zero width or height is none.
+struct PixelRect {
+    int32_t x = 0, y = 0;
+    uint32_t width = 0, height = 0;
+};
+
 inline constexpr uint32_t maxWorldViews = 8;
 inline constexpr uint32_t maxEffectParameters = 1024;
 inline constexpr uint32_t maxEffectInputs = 8;

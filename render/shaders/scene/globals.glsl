@@ -10,6 +10,8 @@
 //   forward     the view's unit forward vector, 1 for an orthographic view
 //   outline     outline width in pixels
 //   volumes     volume overlay opacity
+//   captureVP   projection x view of each capture view
+//   captureEye  each capture view's eye (an orthographic view's camera position), 1 when orthographic
 //   worldUp     the world's unit up vector
 //   projection  near, far, aspect, orthographic height (0 for a perspective view)
 layout(set = 0, binding = 0) uniform Globals {

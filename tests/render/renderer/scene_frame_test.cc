@@ -22,6 +22,7 @@
 #include "render/text/ui_mesh.h"
 #include "render/window.h"
 #include "tests/render/support/full_scene.h"
+#include "tests/render/support/shifted_joint.h"
 #include "tests/render/support/xvfb_display.h"
 #include "tests/support/failure.h"
 #include "tests/support/lavapipe.h"
@@ -63,7 +64,7 @@ struct SmallScene {
         lights.push_back({{-1.6f, 0.4f, 1.6f}, 2.5f, {0.3f, 0.6f, 1}, 6, {0, 0, -1}, -1, -1});
     }
 
-    SceneFrame frame() const { return {camera, lights, draws, settings, {}, {}}; }
+    SceneFrame frame() const { return {camera, lights, draws, settings, {}, {}, {}}; }
 };
 
 // Where a world point lands in the picture.
@@ -265,17 +266,7 @@ TEST_P(SceneFrameOnLavapipe, EveryLightOfAManyWordGridLightsTheGridUnderIt) {
     EXPECT_NEAR(pixel(lit, between)[2], pixel(dark, between)[2], 2);
 }
 
-// A joint that moves by (dx, 0, 0) and turns nothing.
-Joint shifted(float dx) {
-    Joint j;
-    j.position[0] = {1, 0, 0, dx};
-    j.position[1] = {0, 1, 0, 0};
-    j.position[2] = {0, 0, 1, 0};
-    j.normal[0] = {1, 0, 0, 0};
-    j.normal[1] = {0, 1, 0, 0};
-    j.normal[2] = {0, 0, 1, 0};
-    return j;
-}
+using testing::shifted;
 
 TEST_P(SceneFrameOnLavapipe, SkinnedDrawsArePosedByTheirPalette) {
     Renderer renderer(nullptr, sceneAssets, GetParam(), 0);

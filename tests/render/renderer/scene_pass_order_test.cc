@@ -43,7 +43,7 @@ TEST_P(ScenePassOrder, PassesGoShadowSceneSilhouetteOverviewVolumesBloomThenTheF
     volume.shape.size = {0.5f, 0.5f, 0.5f};
     settings.volumes = {volume};
     const Camera camera{{3, 2, 4}, {0, 0.5f, 0}, {0, 1, 0}, 0.8f, 0.1f, 100, 0};
-    const SceneFrame frame{camera, lights, draws, settings, {}, {}};
+    const SceneFrame frame{camera, lights, draws, settings, {}, {}, {}};
     // The first frame makes the meshes resident and the overlay images.
     drawSceneFrame(renderer, 32, 24, frame, nullptr, -1, {});
 
