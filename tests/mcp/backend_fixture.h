@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,15 +57,18 @@ protected:
     // Waits up to a second for the process to end; one not yet collected counts as ended.
     static bool goneSoon(std::int64_t pid) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (processExists(pid) && !isZombie(pid)) {
+        while (processExists(pid) && !endedOrZombie(pid)) {
             if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
     }
 
-    static bool isZombie(std::int64_t pid) {
-        const std::string status = readText("/proc/" + std::to_string(pid) + "/stat");
+    // A process reaped between the existence check and the read counts as ended too.
+    static bool endedOrZombie(std::int64_t pid) {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+        std::string status;
+        if (!std::getline(file, status)) return true;
         const std::size_t close = status.rfind(')');
         return close != std::string::npos && close + 2 < status.size() && status[close + 2] == 'Z';
     }
