@@ -53,6 +53,7 @@ void Renderer::Impl::ensureCaptureTargets(const SceneEffect& effect) {
 }
 
 void Renderer::Impl::capturePasses(const ScenePlan& plan) {
+    // Draws naming an effect material take the program's capture stage where it has one.
     for (uint32_t v = 0; v < plan.captureCount; ++v) {
         const CaptureTarget& target = scene.captures.at(v);
         beginScenePass(&target.images.colour, &target.images.depth, target.size, target.size);
@@ -62,7 +63,10 @@ void Renderer::Impl::capturePasses(const ScenePlan& plan) {
             const SceneMesh& mesh = scene.meshes.at(batch.key.mesh);
             if (mesh.count == 0) continue;
             const bool skinned = batch.key.skinned != 0;
-            const VeskHandle pipeline = scene.pipelines[skinned ? pipelineSkinnedCapture : pipelineCapture];
+            VeskHandle pipeline = scene.pipelines[skinned ? pipelineSkinnedCapture : pipelineCapture];
+            const uint32_t stage = (skinned ? 2 : 0) + batch.key.mirrored;
+            if (plan.effect != nullptr && batch.key.effectMaterial >= 0 && plan.effect->captures[stage] != 0)
+                pipeline = plan.effect->captures[stage];
             if (pipeline != bound) {
                 bound = pipeline;
                 checkVesk(veskCmdGraphicsSetPipeline(device, cmd, bound),

@@ -135,21 +135,28 @@ EffectRecord* Renderer::Impl::effectRecord(const SceneEffect& effect) {
             spec.variant = mirrored ? 1u : 0u;
             record.surfaces[i] = createPipeline(spec);
         }
-        for (uint32_t i = 0; i < record.shadows.size(); ++i) {
-            const bool skinned = (i & 2u) != 0, mirrored = (i & 1u) != 0;
-            const std::vector<uint32_t>* vertex =
-                stageCode(program, skinned ? "projectVertexShadowSkin" : "projectVertexShadowRigid");
-            if (vertex == nullptr) continue;
-            if (mirrored && cull == 0) {
-                record.shadows[i] = record.shadows[i - 1];
-                continue;
+        // Replaced vertex stages of the shadow and capture passes, by [skinned][mirrored].
+        const auto vertexStages = [&](std::array<VeskHandle, 4>& out, const char* rigid, const char* skin,
+                                      const char* rigidVS, const char* skinVS, const char* fragment, uint32_t colour) {
+            for (uint32_t i = 0; i < out.size(); ++i) {
+                const bool skinned = (i & 2u) != 0, mirrored = (i & 1u) != 0;
+                const std::vector<uint32_t>* vertex = stageCode(program, skinned ? skin : rigid);
+                if (vertex == nullptr) continue;
+                if (mirrored && cull == 0) {
+                    out[i] = out[i - 1];
+                    continue;
+                }
+                PipelineSpec spec{skinned ? skinVS : rigidVS, fragment, colour, skinned ? 3u : 2u, true, true, false};
+                spec.vertexCode = vertex;
+                spec.cull = cull;
+                spec.variant = mirrored ? 1u : 0u;
+                out[i] = createPipeline(spec);
             }
-            PipelineSpec spec{skinned ? "skinSunVS" : "sunVS", "", 0, skinned ? 3u : 2u, true, true, false};
-            spec.vertexCode = vertex;
-            spec.cull = cull;
-            spec.variant = mirrored ? 1u : 0u;
-            record.shadows[i] = createPipeline(spec);
-        }
+        };
+        vertexStages(record.shadows, "projectVertexShadowRigid", "projectVertexShadowSkin", "sunVS", "skinSunVS", "",
+                     0);
+        vertexStages(record.captures, "projectVertexCaptureRigid", "projectVertexCaptureSkin", "captureVS",
+                     "captureSkinVS", "mainPS", rgba16Float);
         if (const std::vector<uint32_t>* sky = stageCode(program, "projectSky")) {
             PipelineSpec spec{"screenVS", "skyPS", rgba16Float, 0, true, false, false};
             spec.fragmentCode = sky;
@@ -213,8 +220,9 @@ void Renderer::Impl::destroyEffect(EffectRecord& r) {
     // Without culling, mirrored entries share the pipeline before them.
     for (uint32_t i = 0; i < r.surfaces.size(); ++i)
         if (r.surfaces[i] != 0 && (i % 2 == 0 || culls)) veskDestroyGraphicsPipeline(device, r.surfaces[i]);
-    for (uint32_t i = 0; i < r.shadows.size(); ++i)
-        if (r.shadows[i] != 0 && (i % 2 == 0 || culls)) veskDestroyGraphicsPipeline(device, r.shadows[i]);
+    for (const std::array<VeskHandle, 4>* stages : {&r.shadows, &r.captures})
+        for (uint32_t i = 0; i < stages->size(); ++i)
+            if ((*stages)[i] != 0 && (i % 2 == 0 || culls)) veskDestroyGraphicsPipeline(device, (*stages)[i]);
     if (r.sky != 0) veskDestroyGraphicsPipeline(device, r.sky);
     for (EffectStepRecord& step : r.steps) {
         if (step.pipeline != 0) veskDestroyGraphicsPipeline(device, step.pipeline);

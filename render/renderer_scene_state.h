@@ -105,14 +105,16 @@ struct EffectStepRecord {
 };
 
 // What an effect's program was built into: its surfaces by [skinned][blended][mirrored]
-// (mirrored draws turn the winding when the program culls), its shadow stages, its sky or none, its slot images
-// (in the program's order) and its post-processing steps. Fresh images are cleared by the next
-// frame before anything reads them.
+// (mirrored draws turn the winding when the program culls), its shadow and capture stages, its sky or none, its slot
+// images (in the program's order) and its post-processing steps. Fresh images are cleared by the next frame before
+// anything reads them.
 struct EffectRecord {
     std::shared_ptr<const EffectProgram> program;
     std::array<VeskHandle, 8> surfaces{};
     // Shadow pipelines by [skinned][mirrored] where the program replaces that vertex stage, else 0.
     std::array<VeskHandle, 4> shadows{};
+    // Capture-view pipelines by [skinned][mirrored] where the program replaces that vertex stage, else 0.
+    std::array<VeskHandle, 4> captures{};
     VeskHandle sky = 0;
     std::vector<EffectSlotImage> images;
     std::vector<EffectStepRecord> steps;

@@ -198,6 +198,39 @@ TEST_P(SceneCaptures, SkinnedDrawsArePosedByTheirOwnPaletteInACaptureView) {
     EXPECT_EQ(at(image, 28, 16).a, 0.0f);
 }
 
+constexpr uint32_t shiftedCaptureVertex[] = {
+#include "shifted_capture.vert.inc"
+};
+
+TEST_P(SceneCaptures, AnEffectsCaptureStageReplacesTheCaptureViewOfItsMaterialsOnly) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    Scene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    // The red box names the effect's material: its capture stage moves it to x 1..2 (pixels 21.5
+    // to 26.9). A green box without the material stays at x -2..-1 (pixels 5.1 to 10.5).
+    scene.draws[1].captureViews = 1;
+    scene.draws[1].effectMaterial = 0;
+    DrawItem green = scene.draws[1];
+    green.effectMaterial = -1;
+    green.transform = composeTransform({-1.5f, 0.5f, 0}, {}, {1, 1, 1});
+    green.tint = {0.1f, 0.8f, 0.1f, 1};
+    scene.draws.push_back(green);
+    for (const uint32_t cull : {effectCullNone, effectCullBack}) {
+        SCOPED_TRACE(cull);
+        auto program = std::make_shared<EffectProgram>(*lookingDown(1, side));
+        program->shaders = {
+            {"projectVertexCaptureRigid", {std::begin(shiftedCaptureVertex), std::end(shiftedCaptureVertex)}}};
+        program->cull = cull;
+        drawSceneFrame(renderer, 40, 30, scene.frame(program), nullptr, -1, {});
+
+        const std::vector<Rgba> image = captureImage(renderer, 0);
+        EXPECT_EQ(at(image, 16, 16).a, 0.0f);
+        EXPECT_EQ(at(image, 24, 16).a, 1.0f);
+        EXPECT_GT(at(image, 24, 16).r, 1.5f * at(image, 24, 16).g);
+        EXPECT_EQ(at(image, 8, 16).a, 1.0f);
+        EXPECT_GT(at(image, 8, 16).g, 1.5f * at(image, 8, 16).r);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(SceneCapture, SceneCaptures, ::testing::Bool(), testing::validationName);
 
 }  // namespace
