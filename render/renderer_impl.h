@@ -127,6 +127,11 @@ struct Renderer::Impl {
     void writeSceneSet(VeskHandle set, VeskHandle view, bool silhouette, const VeskHandle* effectInputs);
     void ensureOverlay(OverlayTarget& target);
     void uploadOutlineColours(const std::vector<uint32_t>& colours);
+    // Set 1 of each capture pass: its slot and the number of lights capturePS walks.
+    void uploadCaptureViews(uint32_t views, uint32_t lightCount);
+    // Writes count 16-byte entries of block, stride apart, into buffer with a set 1 for each.
+    void uploadSetOneBlock(const std::vector<std::byte>& block, std::size_t count, uint64_t stride, GpuBuffer& buffer,
+                           std::vector<VeskHandle>& sets);
     uint32_t registerMesh(const Mesh& mesh, std::span<const JointWeights> skin);
     void makeMeshesResident();
     ScenePlanPointer prepareScene(const SceneFrame& frame, Globals& g);

@@ -71,6 +71,9 @@ void Renderer::Impl::capturePasses(const ScenePlan& plan) {
                 bound = pipeline;
                 checkVesk(veskCmdGraphicsSetPipeline(device, cmd, bound),
                           "veskCmdGraphicsSetPipeline(device, cmd, capturePipeline)");
+                // Set 1 names the view's slot and light count for capturePS.
+                checkVesk(veskCmdGraphicsSetDescriptorSet(device, cmd, 1, scene.captureSets.at(v)),
+                          "veskCmdGraphicsSetDescriptorSet(device, cmd, 1, captureSet)");
             }
             bindTexture(batch.key.texture);
             drawMesh(mesh, batch.instanceCount, batch.firstInstance, skinned);

@@ -156,7 +156,7 @@ EffectRecord* Renderer::Impl::effectRecord(const SceneEffect& effect) {
         vertexStages(record.shadows, "projectVertexShadowRigid", "projectVertexShadowSkin", "sunVS", "skinSunVS", "",
                      0);
         vertexStages(record.captures, "projectVertexCaptureRigid", "projectVertexCaptureSkin", "captureVS",
-                     "captureSkinVS", "mainPS", rgba16Float);
+                     "captureSkinVS", "capturePS", rgba16Float);
         if (const std::vector<uint32_t>* sky = stageCode(program, "projectSky")) {
             PipelineSpec spec{"screenVS", "skyPS", rgba16Float, 0, true, false, false};
             spec.fragmentCode = sky;

@@ -131,7 +131,12 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
         b.written = length;
         checkVesk(veskUnmapBuffer(device, b.handle), "veskUnmapBuffer(device, b.handle)");
     };
-    fill(scene.lights, lights.lights.data(), lights.lights.size() * sizeof(GpuLight));
+    // The grid's lights come first; capture views walk the whole list.
+    std::vector<GpuLight> listed = lights.lights;
+    if (plan.captureCount != 0) listed.insert(listed.end(), lights.outside.begin(), lights.outside.end());
+    checkLightCount(listed.size());
+    fill(scene.lights, listed.data(), listed.size() * sizeof(GpuLight));
+    if (plan.captureCount != 0) uploadCaptureViews(plan.captureCount, static_cast<uint32_t>(listed.size()));
     fill(scene.palettes, plan.draws.palettes.data(), plan.draws.palettes.size() * sizeof(Joint));
     ensureBuffer(device, scene.lightMasks, lightMaskWords(lights.grid) * 4, VESK_BUFFER_USAGE_STORAGE, true,
                  maxStorageRange);
@@ -159,17 +164,32 @@ ScenePlanPointer Renderer::Impl::prepareScene(const SceneFrame& frame, Globals& 
 
 void Renderer::Impl::uploadOutlineColours(const std::vector<uint32_t>& colours) {
     const uint64_t stride = outlineStride(sceneLimits(limits));
-    const std::vector<std::byte> block = outlineColourBlock(colours, stride);
-    writeBuffer(device, scene.outlineColours, block.data(), block.size(), VESK_BUFFER_USAGE_UNIFORM);
-    while (scene.outlineSets.size() < colours.size()) {
+    uploadSetOneBlock(outlineColourBlock(colours, stride), colours.size(), stride, scene.outlineColours,
+                      scene.outlineSets);
+}
+
+void Renderer::Impl::uploadCaptureViews(uint32_t views, uint32_t lightCount) {
+    const uint64_t stride = outlineStride(sceneLimits(limits));
+    std::vector<std::byte> block(views * stride);
+    for (uint32_t v = 0; v < views; ++v) {
+        const uint32_t slotLights[4] = {v, lightCount, 0, 0};
+        std::memcpy(block.data() + v * stride, slotLights, sizeof slotLights);
+    }
+    uploadSetOneBlock(block, views, stride, scene.captureViewBlock, scene.captureSets);
+}
+
+void Renderer::Impl::uploadSetOneBlock(const std::vector<std::byte>& block, std::size_t count, uint64_t stride,
+                                       GpuBuffer& buffer, std::vector<VeskHandle>& sets) {
+    writeBuffer(device, buffer, block.data(), block.size(), VESK_BUFFER_USAGE_UNIFORM);
+    while (sets.size() < count) {
         const VeskDescriptorSetDesc desc{outlineLayout, heap, 0, nullptr};
         VeskHandle set = 0;
         checkVesk(veskAllocateDescriptorSet(device, &desc, &set), "veskAllocateDescriptorSet(device, &desc, &set)");
-        scene.outlineSets.push_back(set);
+        sets.push_back(set);
     }
-    for (std::size_t k = 0; k < colours.size(); ++k) {
-        const VeskDescriptorWrite colour{0, 0, scene.outlineColours.handle, k * stride, {16, 0}};
-        checkVesk(veskUpdateDescriptorSet(device, scene.outlineSets[k], 1, &colour),
+    for (std::size_t k = 0; k < count; ++k) {
+        const VeskDescriptorWrite entry{0, 0, buffer.handle, k * stride, {16, 0}};
+        checkVesk(veskUpdateDescriptorSet(device, sets[k], 1, &entry),
                   "veskUpdateDescriptorSet(device, set, colors, 1)");
     }
 }

@@ -41,8 +41,8 @@ constexpr std::array<SceneSpec, scenePipelineCount> sceneSpecs{{
     {pipelineOverview, "screenVS", "overviewPS", r32Float, 0, false, false, false},
     {pipelineVolume, "volumeVS", "volumePS", VESK_FORMAT_RGBA8_UNORM, 2, true, true, false},
     {pipelineVolumeComposite, "screenVS", "volumeCompositePS", swapchainColour, 0, false, false, true},
-    {pipelineCapture, "captureVS", "mainPS", rgba16Float, 2, true, true, false},
-    {pipelineSkinnedCapture, "captureSkinVS", "mainPS", rgba16Float, 3, true, true, false},
+    {pipelineCapture, "captureVS", "capturePS", rgba16Float, 2, true, true, false},
+    {pipelineSkinnedCapture, "captureSkinVS", "capturePS", rgba16Float, 3, true, true, false},
 }};
 
 }  // namespace

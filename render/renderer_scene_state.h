@@ -152,6 +152,9 @@ struct SceneResources {
     // Set 1 of each outline colour of the silhouette pass, and the colours they name.
     std::vector<VeskHandle> outlineSets;
     GpuBuffer outlineColours;
+    // Per capture view, set 1 of its pass: the view's slot and the light list's length.
+    std::vector<VeskHandle> captureSets;
+    GpuBuffer captureViewBlock;
     // The farthest scene depth of each 4 x 4 block at quarter size, its read-back buffer and the
     // values of the last frame read back (row after row); pending until the next wait reads them.
     TextureRecord overviewImage;

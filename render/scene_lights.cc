@@ -141,7 +141,7 @@ PreparedLights prepareLights(std::span<const Light> lights, const Camera& camera
         checkLightFinite(light);
         if (light.radius <= 0 || light.power <= 0) continue;
         const GpuLight g = gpuLight(light, camera, matrices);
-        if (lightInView(g, out.grid)) out.lights.push_back(g);
+        (lightInView(g, out.grid) ? out.lights : out.outside).push_back(g);
     }
     checkLightCount(out.lights.size());
     sortLights(out.lights, out.grid);

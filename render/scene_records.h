@@ -292,6 +292,8 @@ struct PreparedDraws {
 struct PreparedLights {
     std::vector<GpuLight> lights;
     LightGrid grid;
+    // Lights with radius and power outside the main view: capture views still see them.
+    std::vector<GpuLight> outside;
 };
 
 // Work groups of one compute dispatch; all 0 for no dispatch.

@@ -231,6 +231,30 @@ TEST_P(SceneCaptures, AnEffectsCaptureStageReplacesTheCaptureViewOfItsMaterialsO
     }
 }
 
+TEST_P(SceneCaptures, ALightOutsideTheMainViewLightsWhatACaptureViewSees) {
+    Renderer renderer(nullptr, sceneAssets, GetParam(), 0);
+    Scene scene(registerSceneMesh(renderer, gridMesh(2, 2)), registerSceneMesh(renderer, unitBoxMesh()));
+    scene.draws[1].captureViews = 1;
+    // The main camera looks away from the box; the light hangs a unit above the box's top.
+    SceneFrame frame = scene.frame(lookingDown(1, side));
+    frame.camera.eye = {0, 5, 20};
+    frame.camera.target = {0, 5, 40};
+    drawSceneFrame(renderer, 40, 30, frame, nullptr, -1, {});
+    const Rgba dark = at(captureImage(renderer, 0), 16, 16);
+
+    Light light;
+    light.position = {0, 2, 0};
+    light.radius = 5;
+    light.colour = {1, 1, 1};
+    light.power = 20;
+    const std::vector<Light> lights = {light};
+    frame.lights = lights;
+    drawSceneFrame(renderer, 40, 30, frame, nullptr, -1, {});
+    const Rgba lit = at(captureImage(renderer, 0), 16, 16);
+    EXPECT_EQ(lit.a, 1.0f);
+    EXPECT_GT(lit.g, dark.g + 1.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(SceneCapture, SceneCaptures, ::testing::Bool(), testing::validationName);
 
 }  // namespace
