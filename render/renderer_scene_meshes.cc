@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "render/mesh_bounds.h"
 #include "render/renderer_access.h"
 #include "render/renderer_scene.h"
 #include "render/vesk_check.h"
@@ -39,7 +40,7 @@ uint32_t Renderer::Impl::registerMesh(const Mesh& mesh, std::span<const JointWei
     const std::size_t vertexCount = mesh.vertices.size();
     const uint32_t jointCount = skin.empty() ? 0 : checkedJointCount(skin, vertexCount);
     const bool triangles = !mesh.indices.empty() && mesh.indices.size() % 3 == 0 && vertexCount != 0 &&
-                           *std::max_element(mesh.indices.begin(), mesh.indices.end()) < vertexCount;
+                           largestIndex(mesh.indices) < vertexCount;
     if (!triangles) throw std::invalid_argument("Mesh must contain valid indexed triangles");
     SceneMesh m;
     Vec3 low = mesh.vertices[0].position, high = low;
