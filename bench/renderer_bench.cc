@@ -7,8 +7,8 @@
 #include "bench/clocks.h"
 #include "bench/lavapipe_driver.h"
 #include "bench/spread.h"
-#include "render/renderer.h"
-#include "render/text/ui_mesh.h"
+#include "render/renderer/renderer.h"
+#include "render/ui/ui_mesh.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "bench/lavapipe_driver.h"
 #include "bench/spread.h"
 #include "bench/ui_frame_floor.h"
-#include "render/renderer.h"
+#include "render/renderer/renderer.h"
 #include "render/ryx/painter.h"
-#include "render/text/ui_context.h"
+#include "render/ui/ui_context.h"
 #include "tests/render/support/projects_scene.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "render/ryx/painter.h"
-#include "render/text/ui_context.h"
+#include "render/ui/ui_context.h"
 #include "tests/render/support/projects_scene.h"
 
 extern "C" void* __libc_malloc(std::size_t);

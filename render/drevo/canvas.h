@@ -10,7 +10,7 @@
 #include "render/calyvane/calyvane.h"
 #include "render/ryx/box.h"
 #include "render/ryx/painter.h"
-#include "render/theme.h"
+#include "render/ui/theme.h"
 
 namespace drevo {
 

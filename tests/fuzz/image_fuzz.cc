@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "render/decode_budget.h"
-#include "render/image.h"
+#include "render/image/decode_budget.h"
+#include "render/image/image.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "render/theme.h"
+#include "render/ui/theme.h"
 
 namespace {
 

@@ -43,8 +43,8 @@ TEST_F(IncludeLayersTest, AllowsWhatTheFolderBuildsOnAndNamesTheLineOfWhatItDoes
         {"launchers/stub.cc", "#include \"mcp/session.h\"\n",
          "launchers/stub.cc:1: launchers/ may not include mcp/session.h"},
         {"render/font.cc", "#include \"core/json.h\"\n#include \"platform/files.h\"\n", ""},
-        {"render/text/shape.cc", "#include \"../../core/hub.h\"\n",
-         "render/text/shape.cc:1: render/ may not include core/hub.h"},
+        {"render/ui/shape.cc", "#include \"../../core/hub.h\"\n",
+         "render/ui/shape.cc:1: render/ may not include core/hub.h"},
         {"gui/window.cc", "#include \"render/font.h\"\n#include \"core/hub.h\"\n", ""},
         {"gui/window.cc", "#include \"mcp/session.h\"\n", "gui/window.cc:1: gui/ may not include mcp/session.h"},
     };

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "render/renderer.h"
-#include "render/window.h"
+#include "render/renderer/renderer.h"
+#include "render/window/window.h"
 #include "tests/render/support/ui_scene.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The mesh upload's host-side facts: the largest index, and the bounding box found while the
 // vertices are copied, against values worked out by hand.
-#include "render/mesh_bounds.h"
+#include "render/renderer/mesh_bounds.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "render/image.h"
-#include "render/renderer.h"
-#include "render/text/ui_mesh.h"
-#include "render/window.h"
+#include "render/image/image.h"
+#include "render/renderer/renderer.h"
+#include "render/ui/ui_mesh.h"
+#include "render/window/window.h"
 #include "tests/render/support/xvfb_display.h"
 #include "tests/support/failure.h"
 #include "tests/support/lavapipe.h"

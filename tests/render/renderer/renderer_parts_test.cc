@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "render/gpu_buffer.h"
-#include "render/image.h"
-#include "render/screenshot.h"
-#include "render/shader_file.h"
-#include "render/texture_patches.h"
-#include "render/vesk_check.h"
+#include "render/renderer/gpu_buffer.h"
+#include "render/image/image.h"
+#include "render/renderer/screenshot.h"
+#include "render/renderer/shader_file.h"
+#include "render/renderer/texture_patches.h"
+#include "render/renderer/vesk_check.h"
 #include "tests/support/failure.h"
 #include "tests/support/temp_home.h"
 

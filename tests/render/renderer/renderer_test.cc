@@ -1,6 +1,6 @@
 // The renderer on lavapipe, plain and under the validation layer: construction, textures,
 // off-screen frames with screenshots, and a window under Xvfb.
-#include "render/renderer.h"
+#include "render/renderer/renderer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "render/image.h"
-#include "render/text/ui_mesh.h"
-#include "render/window.h"
+#include "render/image/image.h"
+#include "render/ui/ui_mesh.h"
+#include "render/window/window.h"
 #include "tests/render/support/xvfb_display.h"
 #include "tests/support/failure.h"
 #include "tests/support/lavapipe.h"

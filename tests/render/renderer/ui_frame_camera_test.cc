@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "render/renderer.h"
-#include "render/renderer_access.h"
-#include "render/renderer_globals.h"
+#include "render/renderer/renderer.h"
+#include "render/renderer/access.h"
+#include "render/renderer/globals.h"
 #include "tests/render/support/full_scene.h"
 
 namespace korvel {

@@ -2,7 +2,7 @@
 // height equal to the depth, near 1 and far 100.
 #pragma once
 
-#include "render/scene_records.h"
+#include "render/scene/records.h"
 
 namespace korvel {
 

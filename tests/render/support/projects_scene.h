@@ -7,7 +7,7 @@
 
 #include "render/ryx/clip_scope.h"
 #include "render/ryx/painter.h"
-#include "render/text/ui_context.h"
+#include "render/ui/ui_context.h"
 
 namespace korvel::testing {
 

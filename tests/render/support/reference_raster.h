@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "render/image.h"
-#include "render/text/ui_mesh.h"
+#include "render/image/image.h"
+#include "render/ui/ui_mesh.h"
 
 namespace korvel::testing {
 

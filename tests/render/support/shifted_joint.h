@@ -1,7 +1,7 @@
 // A skin-palette joint for scene tests that moves along x and turns nothing.
 #pragma once
 
-#include "render/scene_records.h"
+#include "render/scene/records.h"
 
 namespace korvel::testing {
 

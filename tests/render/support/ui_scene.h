@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "render/drevo/canvas.h"
-#include "render/image.h"
+#include "render/image/image.h"
 #include "render/ryx/clip_scope.h"
 #include "render/ryx/painter.h"
-#include "render/text/ui_context.h"
+#include "render/ui/ui_context.h"
 
 namespace korvel::testing {
 

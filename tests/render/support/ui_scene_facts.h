@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "render/image.h"
+#include "render/image/image.h"
 #include "tests/render/support/ui_scene.h"
 
 namespace korvel::testing {

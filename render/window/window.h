@@ -1,0 +1,75 @@
+// korvel::Window: the hub's one top-level window, without a graphics context, turning GLFW's
+// event callbacks into per-frame input for an immediate-mode user interface.
+#pragma once
+
+#include <cstdint>
+
+#include "render/window/input.h"
+
+struct GLFWwindow;
+
+namespace korvel {
+
+// What a Vulkan surface is made for: the X display connection and one of its windows.
+struct NativeWindow {
+    void* display;
+    uint64_t window;
+};
+
+class Window {
+public:
+    // Throws std::invalid_argument for a size not above 0 or a null title, std::runtime_error
+    // when GLFW cannot start or make the window.
+    Window(int width, int height, const char* title, bool hidden);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Ends the event interval; false when the window must close. With waitWhileHidden it blocks
+    // while the window is iconified or has no framebuffer.
+    bool pumpEvents(bool closeOnEscape, bool waitWhileHidden);
+
+    // Closes the window as its close button does and wakes the event wait; from any thread.
+    void requestClose();
+
+    bool keyDown(int key) const;
+    bool keyPressed(int key) const;
+    bool keyPressedOrRepeated(int key) const;
+    bool mouseDown(int button) const;
+    bool mousePressed(int button) const;
+    int framebufferWidth() const;
+    int framebufferHeight() const;
+    NativeWindow nativeHandle() const;
+
+    // The last completed interval and the cursor in framebuffer pixels.
+    const WindowInput& lastInput() const { return lastInput_; }
+    float cursorX() const { return cursorX_; }
+    float cursorY() const { return cursorY_; }
+
+    GLFWwindow* glfwWindow() const { return window_; }
+
+private:
+    static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
+    static void onScroll(GLFWwindow* window, double x, double y);
+    static void onChar(GLFWwindow* window, unsigned int codePoint);
+    static void onDrop(GLFWwindow* window, int count, const char** paths);
+    static void onFocus(GLFWwindow* window, int focused);
+
+    bool closeNow();
+    void updateCursor();
+    void toggleFullscreen();
+
+    GLFWwindow* window_ = nullptr;
+    WindowInput input_;
+    WindowInput lastInput_;
+    float cursorX_ = 0.0f;
+    float cursorY_ = 0.0f;
+    bool wasMaximized_ = false;
+    int32_t windowedX_ = 0;
+    int32_t windowedY_ = 0;
+    int32_t windowedWidth_ = 0;
+    int32_t windowedHeight_ = 0;
+};
+
+}  // namespace korvel
