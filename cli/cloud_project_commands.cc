@@ -13,7 +13,7 @@
 #include "cloud/cloud_flows.h"
 #include "cloud/cloud_id.h"
 #include "cloud/endpoint.h"
-#include "cloud/launch_plan.h"
+#include "opening/launch_plan.h"
 #include "core/launch.h"
 #include "core/text.h"
 

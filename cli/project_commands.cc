@@ -6,7 +6,7 @@
 #include "cli/list_command.h"
 #include "cli/output.h"
 #include "cli/usage.h"
-#include "cloud/project_create.h"
+#include "opening/project_create.h"
 #include "core/text.h"
 
 namespace hub {

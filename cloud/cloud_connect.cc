@@ -5,8 +5,8 @@
 #include "cloud/cloud_flows.h"
 #include "cloud/cloud_id.h"
 #include "cloud/endpoint.h"
-#include "cloud/launch_plan.h"
-#include "cloud/project_reservation.h"
+#include "opening/launch_plan.h"
+#include "opening/project_reservation.h"
 #include "core/text.h"
 
 namespace hub {

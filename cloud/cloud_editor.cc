@@ -5,7 +5,7 @@
 #include "cloud/cloud_manifest.h"
 #include "cloud/cloud_projects.h"
 #include "cloud/cloud_token.h"
-#include "cloud/launch_plan.h"
+#include "opening/launch_plan.h"
 #include "core/version.h"
 
 namespace hub {

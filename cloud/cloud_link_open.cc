@@ -7,7 +7,7 @@
 #include "cloud/cloud_link.h"
 #include "cloud/endpoint.h"
 #include "cloud/project_links.h"
-#include "cloud/project_reservation.h"
+#include "opening/project_reservation.h"
 
 namespace hub {
 

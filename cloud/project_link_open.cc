@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "cloud/cloud_link.h"
-#include "cloud/editor_command.h"
-#include "cloud/launch_plan.h"
+#include "opening/editor_command.h"
+#include "opening/launch_plan.h"
 #include "cloud/project_links.h"
 #include "core/text.h"
 #include "core/version.h"

@@ -134,7 +134,7 @@ public:
     // The verified installer of that hub, staged in the storage folder's updates folder.
     std::filesystem::path downloadHubUpdate(const Release& release, CancelFlag cancel) const;
 
-    // Engine programs and new projects (cloud/launch_plan.cc, cloud/project_open.cc, cloud/project_create.cc)
+    // Engine programs and new projects (opening/launch_plan.cc, opening/project_open.cc, opening/project_create.cc)
 
     // The plan of the project's engine program ("editor", "player" or "lsp"): the given version's
     // engine, else the one the project pins, else any.

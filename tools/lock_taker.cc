@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "cloud/project_reservation.h"
+#include "opening/project_reservation.h"
 #include "core/lock_file.h"
 #include "platform/lock.h"
 #include "runtimes/versions_lock.h"

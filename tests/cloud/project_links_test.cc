@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cloud/project_links.h"
-#include "cloud/project_reservation.h"
+#include "opening/project_reservation.h"
 #include "core/missing_version.h"
 #include "tests/support/editor_runs.h"
 #include "tests/support/engine_folder.h"

@@ -20,7 +20,7 @@ struct Layer {
     std::vector<std::string_view> mayInclude;
 };
 
-const std::vector<std::string_view> kLibrary = {"platform/", "core/", "runtimes/", "cloud/"};
+const std::vector<std::string_view> kLibrary = {"platform/", "core/", "runtimes/", "cloud/", "opening/"};
 
 std::vector<std::string_view> libraryAnd(std::vector<std::string_view> more) {
     more.insert(more.begin(), kLibrary.begin(), kLibrary.end());
@@ -33,6 +33,7 @@ const std::vector<Layer>& layers() {
         {"core", kLibrary},
         {"runtimes", kLibrary},
         {"cloud", kLibrary},
+        {"opening", kLibrary},
         {"cli", libraryAnd({"cli/"})},
         {"mcp", libraryAnd({"mcp/", "cli/json_views.h"})},
         {"launchers", libraryAnd({"launchers/", "mcp/workspace_process.h", "mcp/hosted_protocol.h"})},

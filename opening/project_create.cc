@@ -1,8 +1,8 @@
-#include "cloud/project_create.h"
+#include "opening/project_create.h"
 
 #include <stdexcept>
 
-#include "cloud/editor_command.h"
+#include "opening/editor_command.h"
 #include "core/normalize_path.h"
 #include "core/text.h"
 #include "platform/names.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cloud/launch_plan.h"
-#include "cloud/project_create.h"
+#include "opening/launch_plan.h"
+#include "opening/project_create.h"
 #include "core/missing_version.h"
 #include "tests/support/engine_folder.h"
 #include "tests/support/failure.h"

@@ -1,4 +1,4 @@
-#include "cloud/editor_command.h"
+#include "opening/editor_command.h"
 
 #include <gtest/gtest.h>
 

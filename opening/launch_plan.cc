@@ -1,4 +1,4 @@
-#include "cloud/launch_plan.h"
+#include "opening/launch_plan.h"
 
 #include <stdexcept>
 #include <string>

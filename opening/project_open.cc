@@ -1,5 +1,5 @@
 // Opening a local project in its engine's editor and recording the opening.
-#include "cloud/launch_plan.h"
+#include "opening/launch_plan.h"
 #include "core/launch.h"
 
 namespace hub {

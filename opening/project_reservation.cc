@@ -1,4 +1,4 @@
-#include "cloud/project_reservation.h"
+#include "opening/project_reservation.h"
 
 #include <stdexcept>
 #include <system_error>
