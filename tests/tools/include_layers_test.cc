@@ -42,7 +42,14 @@ TEST_F(IncludeLayersTest, AllowsWhatTheFolderBuildsOnAndNamesTheLineOfWhatItDoes
         {"launchers/stub.cc", "#include \"mcp/hosted_protocol.h\"\n#include \"mcp/workspace_process.h\"\n", ""},
         {"launchers/stub.cc", "#include \"mcp/session.h\"\n",
          "launchers/stub.cc:1: launchers/ may not include mcp/session.h"},
-        {"render/font.cc", "#include \"core/json.h\"\n#include \"platform/files.h\"\n", ""},
+        {"render/font.cc", "#include \"core/text.h\"\n#include \"platform/files.h\"\n", ""},
+        {"render/font.cc", "#include \"core/json.h\"\n", "render/font.cc:1: render/ may not include core/json.h"},
+        {"opening/open.cc", "#include \"cloud/origin.h\"\n#include \"core/hub.h\"\n", ""},
+        {"opening/open.cc", "#include \"cli/commands.h\"\n", "opening/open.cc:1: opening/ may not include cli/commands.h"},
+        {"editor/panel.cc", "#include \"core/hub.h\"\n",
+         "editor/: has no row in the include layers, so nothing checks what it includes."},
+        {".cache/clangd/index.h", "#include \"cli/commands.h\"\n", ""},
+        {"scripts/notes.txt", "", ""},
         {"render/ui/shape.cc", "#include \"../../core/hub.h\"\n",
          "render/ui/shape.cc:1: render/ may not include core/hub.h"},
         {"gui/window.cc", "#include \"render/font.h\"\n#include \"core/hub.h\"\n", ""},
@@ -63,6 +70,13 @@ TEST_F(IncludeLayersTest, ReportsEveryBadIncludeOfTheTree) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.output.find("platform/a.cc:1: platform/ may not include core/json.h\n"), std::string::npos);
     EXPECT_NE(result.output.find("render/b.cc:2: render/ may not include core/hub.h\n"), std::string::npos);
+}
+
+TEST_F(IncludeLayersTest, ABuildTreeAtTheTopIsNotSource) {
+    writeText(root / "tree/build-x/CMakeCache.txt", "");
+    const korvel::ProcessOutput result = check("build-x/CMakeFiles/id/CompilerId.cpp", "#include \"cli/commands.h\"\n");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");
 }
 
 }  // namespace

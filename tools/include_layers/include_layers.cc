@@ -37,9 +37,7 @@ const std::vector<Layer>& layers() {
         {"cli", libraryAnd({"cli/"})},
         {"mcp", libraryAnd({"mcp/", "cli/json_views.h"})},
         {"launchers", libraryAnd({"launchers/", "mcp/workspace_process.h", "mcp/hosted_protocol.h"})},
-        {"render",
-         {"platform/", "render/", "core/json.h", "core/utf8.h", "core/text.h", "core/ascii.h", "core/format_size.h",
-          "core/normalize_path.h", "core/atomic_file.h", "core/file_checks.h"}},
+        {"render", {"platform/", "render/", "core/ascii.h", "core/text.h"}},
         {"gui", libraryAnd({"gui/", "render/"})},
     };
     return table;
@@ -108,6 +106,31 @@ int checkFile(const fs::path& root, const fs::path& file, const Layer& layer) {
     return broken;
 }
 
+bool holdsSources(const fs::path& folder) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && isSource(entry.path())) return true;
+    }
+    return false;
+}
+
+// A build tree (CMake's cache at its top) or a hidden folder is not source.
+bool isSourceFolder(const fs::directory_entry& entry) {
+    const std::string name = entry.path().filename().string();
+    return entry.is_directory() && !name.starts_with('.') && !fs::exists(entry.path() / "CMakeCache.txt");
+}
+
+// A top folder with sources but no row would pass unchecked: each is named, and counts as broken.
+int unlistedFolders(const fs::path& root) {
+    int unlisted = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (!isSourceFolder(entry) || isOurFolder(name) || !holdsSources(entry.path())) continue;
+        std::cerr << name << "/: has no row in the include layers, so nothing checks what it includes.\n";
+        ++unlisted;
+    }
+    return unlisted;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,7 +143,7 @@ int main(int argc, char** argv) {
         std::cerr << "The source tree " << root.string() << " is not a folder.\n";
         return 2;
     }
-    int broken = 0;
+    int broken = unlistedFolders(root);
     for (const Layer& layer : layers()) {
         const fs::path folder = root / layer.folder;
         if (!fs::is_directory(folder)) continue;
