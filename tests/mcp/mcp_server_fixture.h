@@ -70,14 +70,29 @@ public:
     McpChild(const McpChild&) = delete;
     McpChild& operator=(const McpChild&) = delete;
 
-    // Writes the bytes; false when the server no longer reads.
+    // Writes the bytes; false when the server no longer reads. A server that ended before
+    // reading must fail the write, not end this program: SIGPIPE is held back in this thread
+    // while it writes, and one raised meanwhile is taken before the mask is restored.
     bool write(const std::string& bytes) {
+        sigset_t pipeSignal, saved;
+        ::sigemptyset(&pipeSignal);
+        ::sigaddset(&pipeSignal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
+        bool written = true;
         for (std::size_t done = 0; done < bytes.size();) {
             const ssize_t wrote = ::write(input_, bytes.data() + done, bytes.size() - done);
-            if (wrote <= 0) return false;
+            if (wrote <= 0) {
+                written = false;
+                break;
+            }
             done += static_cast<std::size_t>(wrote);
         }
-        return true;
+        if (!written) {
+            const timespec now{};
+            ::sigtimedwait(&pipeSignal, nullptr, &now);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+        return written;
     }
     void send(const std::string& line) { write(line + "\n"); }
 

@@ -101,5 +101,12 @@ TEST_F(StdioLoopTest, AGuestWithoutAnEngineEndsBeforeAnyAnswer) {
     EXPECT_NE(run.errors, "");
 }
 
+// Writing to a server that has ended fails in the fixture; it must not end this program.
+TEST_F(StdioLoopTest, WritingToAnEndedServerFailsWithoutEndingTheTests) {
+    const std::unique_ptr<McpChild> server = start({"--no-such-option"});
+    EXPECT_EQ(server->wait(), 1);
+    EXPECT_FALSE(server->write(std::string(1 << 20, ' ')));
+}
+
 }  // namespace
 }  // namespace korvel::testing
