@@ -14,6 +14,7 @@
 #include "core/install_layout.h"
 #include "core/utf8.h"
 #include "platform/process.h"
+#include "platform/session_bus.h"
 
 namespace hub {
 
@@ -43,6 +44,7 @@ int dispatch(int argc, char** argv) {
 
 int cliMain(int argc, char** argv) {
     korvel::platform::ignoreSigpipe();
+    korvel::platform::adoptUserSessionBus();
     try {
         return dispatch(argc, argv);
     } catch (const Usage& error) {

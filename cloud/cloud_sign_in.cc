@@ -62,6 +62,15 @@ private:
     Json& reply_;
 };
 
+// Asks the server once to end the session of `token`; its failure is ignored.
+void signOutQuietly(const Endpoint& server, std::string_view token) noexcept {
+    try {
+        call(server, "POST", "/api/v1/auth/logout", Json(Json::Object()), token);
+    } catch (const std::exception&) {
+        // Nothing more is tried: the caller fails either way.
+    }
+}
+
 }  // namespace
 
 Json login(std::string_view login, std::string_view password, std::string_view expectedOrigin) {
@@ -82,14 +91,22 @@ Json login(std::string_view login, std::string_view password, std::string_view e
     const std::string id = user.getString("id", "");
     const std::string email = user.getString("email", "");
     if (!isUuid(id) || email.empty()) throw std::runtime_error("Invalid Korvel Cloud account response");
-    saveToken(server, reply.at("token").asString());
+    const std::string& token = reply.at("token").asString();
+    checkSessionToken(token);
+    try {
+        saveToken(server, token);
+    } catch (const std::runtime_error&) {
+        // Nobody could use the new session, so it is closed at the server rather than left open.
+        signOutQuietly(server, token);
+        throw;
+    }
     return Json{{"email", email}, {"id", id}};
 }
 
 void logout(std::string_view expectedOrigin) {
     if (environmentToken()) throw std::runtime_error("Unset KORVEL_CLOUD_TOKEN before signing out");
     const Endpoint server = endpoint(expectedOrigin);
-    const SecretText token(loadToken(server));
+    const SecretText token(tokenToRemove(server));
     if (token.empty()) return;
     removeToken(server);
     try {

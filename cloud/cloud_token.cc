@@ -34,10 +34,17 @@ void saveToken(const Endpoint& endpoint, const std::string& token) {
     }
 }
 
-std::string loadToken(const Endpoint& endpoint) {
+namespace {
+
+// The stored token, or empty when there is none. A keyring that cannot be reached at all holds
+// none when `unreachableIsNone`; otherwise that throws, as no token could be removed from it.
+std::string readToken(const Endpoint& endpoint, bool unreachableIsNone) {
     std::error_code error;
     std::optional<std::string> read = platform::readSecret(keyringItem(endpoint), error);
-    if (error == platform::KeyringFailure::Unreachable) return {};
+    if (error == platform::KeyringFailure::Unreachable) {
+        if (unreachableIsNone) return {};
+        throw std::runtime_error("Cannot remove Korvel Cloud access from the system keyring");
+    }
     if (error) throw std::runtime_error("Cannot read Korvel Cloud access in the system keyring");
     if (!read) return {};
     SecretText stored(std::move(*read));
@@ -45,6 +52,12 @@ std::string loadToken(const Endpoint& endpoint) {
     checkSessionToken(stored.view());
     return std::move(stored.text());
 }
+
+}  // namespace
+
+std::string loadToken(const Endpoint& endpoint) { return readToken(endpoint, true); }
+
+std::string tokenToRemove(const Endpoint& endpoint) { return readToken(endpoint, false); }
 
 void removeToken(const Endpoint& endpoint) {
     if (platform::removeSecret(keyringItem(endpoint))) {

@@ -20,6 +20,10 @@ std::string credentialTarget(const Endpoint& endpoint);
 void saveToken(const Endpoint& endpoint, const std::string& token);
 // The stored token, or empty when the server has none (or no keyring is reachable at all).
 std::string loadToken(const Endpoint& endpoint);
+// The stored token before signing out, or empty when the server has none; a keyring that cannot
+// be reached throws "Cannot remove Korvel Cloud access from the system keyring", since the
+// token it may hold would stay behind.
+std::string tokenToRemove(const Endpoint& endpoint);
 // Removes the server's entry from the keyring; an entry that is not there counts as removed.
 void removeToken(const Endpoint& endpoint);
 // The environment token, else the stored one; empty means signed out.

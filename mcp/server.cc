@@ -12,6 +12,7 @@
 #include "mcp/line_reader.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/session_bus.h"
 
 namespace hub::mcp {
 namespace {
@@ -82,6 +83,7 @@ int run(int argc, char** argv) {
 
 int mcpServerMain(int argc, char** argv) {
     korvel::platform::ignoreSigpipe();
+    korvel::platform::adoptUserSessionBus();
     try {
         return hub::mcp::run(argc, argv);
     } catch (const std::exception& error) {

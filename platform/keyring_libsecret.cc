@@ -15,12 +15,15 @@ namespace {
 // used rather than at start-up.
 struct Functions {
     decltype(&secret_password_lookup_sync) lookup;
-    decltype(&secret_password_search_sync) search;
+    decltype(&secret_service_search_sync) search;
+    decltype(&secret_attributes_build) attributesBuild;
+    decltype(&secret_item_get_locked) itemLocked;
     decltype(&secret_password_store_sync) store;
     decltype(&secret_password_clear_sync) clear;
     decltype(&secret_password_free) passwordFree;
     decltype(&g_error_free) errorFree;
     decltype(&g_list_free_full) listFreeFull;
+    decltype(&g_hash_table_unref) hashTableUnref;
     decltype(&g_object_unref) objectUnref;
     decltype(&g_io_error_quark) ioErrorQuark;
     decltype(&g_dbus_error_quark) dbusErrorQuark;
@@ -32,12 +35,15 @@ const Functions* secretLibrary() {
     static const bool found = [] {
         FunctionLoader loader("libsecret-1.so.0");
         loader.take(functions.lookup, "secret_password_lookup_sync")
-            .take(functions.search, "secret_password_search_sync")
+            .take(functions.search, "secret_service_search_sync")
+            .take(functions.attributesBuild, "secret_attributes_build")
+            .take(functions.itemLocked, "secret_item_get_locked")
             .take(functions.store, "secret_password_store_sync")
             .take(functions.clear, "secret_password_clear_sync")
             .take(functions.passwordFree, "secret_password_free")
             .take(functions.errorFree, "g_error_free")
             .take(functions.listFreeFull, "g_list_free_full")
+            .take(functions.hashTableUnref, "g_hash_table_unref")
             .take(functions.objectUnref, "g_object_unref")
             .take(functions.ioErrorQuark, "g_io_error_quark")
             .take(functions.dbusErrorQuark, "g_dbus_error_quark");
@@ -109,6 +115,35 @@ std::error_code failureOf(const ErrorOwner& error) {
     return make_error_code(unreachable(*error) ? KeyringFailure::Unreachable : KeyringFailure::Refused);
 }
 
+struct ItemsFree {
+    void operator()(GList* items) const noexcept { secretLibrary()->listFreeFull(items, secretLibrary()->objectUnref); }
+};
+using ItemsOwner = std::unique_ptr<GList, ItemsFree>;
+
+struct AttributesFree {
+    void operator()(GHashTable* attributes) const noexcept { secretLibrary()->hashTableUnref(attributes); }
+};
+using AttributesOwner = std::unique_ptr<GHashTable, AttributesFree>;
+
+// Refused when a locked item has the item's attribute value; clear when none has. The
+// service is only asked which items match, never to unlock them. A locked item's schema cannot
+// be matched: a collection that was never unlocked since the service started (after a reboot,
+// in a new session) shows its items' attributes only as hashes under a generic schema.
+std::error_code lockedMatch(const KeyringItem& item) {
+    const Functions* functions = secretLibrary();
+    SecretSchema schema = schemaOf(item);
+    schema.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+    const AttributesOwner attributes(functions->attributesBuild(&schema, item.attribute, item.value.c_str(), nullptr));
+    GError* raw = nullptr;
+    const ItemsOwner items(functions->search(nullptr, &schema, attributes.get(), SECRET_SEARCH_ALL, nullptr, &raw));
+    const ErrorOwner failure(raw);
+    if (failure) return failureOf(failure);
+    for (const GList* at = items.get(); at != nullptr; at = at->next) {
+        if (functions->itemLocked(static_cast<SecretItem*>(at->data))) return make_error_code(KeyringFailure::Refused);
+    }
+    return {};
+}
+
 }  // namespace
 
 const std::error_category& keyringCategory() noexcept {
@@ -138,19 +173,9 @@ std::optional<std::string> readSecret(const KeyringItem& item, std::error_code& 
         error.clear();
         return std::string(password.get());
     }
-    // A locked keyring answers as if there were no item; one that is there but locked is a refusal.
-    GList* items =
-        functions->search(&schema, SECRET_SEARCH_ALL, nullptr, &raw, item.attribute, item.value.c_str(), nullptr);
-    const ErrorOwner searchFailure(raw);
-    const bool found = items != nullptr;
-    functions->listFreeFull(items, functions->objectUnref);
-    if (searchFailure) {
-        error = failureOf(searchFailure);
-    } else if (found) {
-        error = make_error_code(KeyringFailure::Refused);
-    } else {
-        error.clear();
-    }
+    // The lookup answers as if there were no item when the item is locked and cannot be unlocked
+    // here (no desktop session to ask); one that is there but locked is a refusal.
+    error = lockedMatch(item);
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/failure.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/keyring_home.h"
+#include "tests/support/own_keyring.h"
 
 using korvel::cloud::Endpoint;
 using korvel::testing::failureOf;
@@ -27,6 +28,11 @@ protected:
     static void storeRaw(const Endpoint& server, const std::string& secret) {
         ASSERT_FALSE(korvel::platform::storeSecret({"dev.korvel.Cloud.Session", "origin", server.origin},
                                                    korvel::cloud::credentialTarget(server), secret));
+    }
+
+    // The output of `script`, run by sh with token_store as $1 on a keyring of its own.
+    std::string inOwnKeyring(const std::vector<std::string>& options, const std::string& script) const {
+        return korvel::testing::inOwnKeyring(root, options, script, korvel::testing::toolPath("token_store"));
     }
 };
 
@@ -192,11 +198,30 @@ TEST_F(CloudToken, ALockedKeyringIsReportedNotTakenForSignedOut) {
         "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
         "--method org.freedesktop.Secret.Service.Lock \"[objectpath '/org/freedesktop/secrets/collection/login']\" "
         ">/dev/null; \"$1\" load; \"$1\" save";
-    const std::filesystem::path wrapper = std::filesystem::path(KORVEL_TEST_DATA_DIR) / "../support/with_keyring.sh";
-    const korvel::ProcessOutput run =
-        korvel::runCaptured({wrapper, root, {"sh", "-c", script, "sh", korvel::testing::toolPath("token_store")}},
-                            korvel::CaptureStream::Output, 4096, {}, 60000);
-    EXPECT_EQ(run.output,
+    EXPECT_EQ(inOwnKeyring({}, script),
               "Cannot read Korvel Cloud access in the system keyring\n"
               "Cannot save Korvel Cloud access in the system keyring\n");
+}
+
+// After a reboot or in a new session the keyring's collection is read from disk but stays
+// locked, its items' attributes hidden; with no desktop session nothing can unlock it. Such an
+// item is refused too, while another server's token still reads as absent.
+TEST_F(CloudToken, AKeyringLockedSinceItStartedIsReportedNotTakenForSignedOut) {
+    const std::string data = (root / "keyring-data").string();
+    EXPECT_EQ(inOwnKeyring({"--data", data}, "KORVEL_CLOUD_URL=https://locked.test \"$1\" save"), "saved\n");
+    EXPECT_EQ(inOwnKeyring({"--data", data, "--locked"},
+                           "export KORVEL_CLOUD_URL=https://locked.test; \"$1\" load; \"$1\" save; "
+                           "KORVEL_CLOUD_URL=https://other.test \"$1\" load"),
+              "Cannot read Korvel Cloud access in the system keyring\n"
+              "Cannot save Korvel Cloud access in the system keyring\n"
+              "none\n");
+}
+
+// Agents start the programs with a short fixed environment that names no session bus (and no
+// runtime folder); the user's own bus is found where the user's session keeps it instead.
+TEST_F(CloudToken, TheUsersSessionBusIsFoundWhenNoneIsNamed) {
+    const std::string script =
+        "unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR; export KORVEL_CLOUD_URL=https://agent.test; "
+        "\"$1\" save \"$PWD/user\"; \"$1\" load \"$PWD/user\"; \"$1\" load";
+    EXPECT_EQ(inOwnKeyring({"--bus-folder", (root / "user").string()}, script), "saved\nKorvel-test-token\nnone\n");
 }
