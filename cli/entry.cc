@@ -13,6 +13,7 @@
 #include "core/hub_home.h"
 #include "core/install_layout.h"
 #include "core/utf8.h"
+#include "platform/output.h"
 #include "platform/process.h"
 #include "platform/session_bus.h"
 
@@ -40,11 +41,7 @@ int dispatch(int argc, char** argv) {
     return runHubCommand(hub, word, std::move(arguments));
 }
 
-}  // namespace
-
-int cliMain(int argc, char** argv) {
-    korvel::platform::ignoreSigpipe();
-    korvel::platform::adoptUserSessionBus();
+int reportedRun(int argc, char** argv) {
     try {
         return dispatch(argc, argv);
     } catch (const Usage& error) {
@@ -54,6 +51,20 @@ int cliMain(int argc, char** argv) {
         reportFailure(error.what(), false);
         return 1;
     }
+}
+
+}  // namespace
+
+int cliMain(int argc, char** argv) {
+    korvel::platform::holdClosedStandardStreams();
+    korvel::platform::ignoreSigpipe();
+    korvel::platform::adoptUserSessionBus();
+    const int code = reportedRun(argc, argv);
+    const std::error_code error = outputFailure();
+    if (!error) return code;
+    reportFailure("Cannot write the output (system error " + std::to_string(error.value()) + ")", false);
+    // A failure already reported keeps its own code.
+    return code == 0 ? 1 : code;
 }
 
 }  // namespace hub

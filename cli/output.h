@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <system_error>
 
 #include "core/json.h"
 
@@ -17,6 +18,10 @@ void printLine(std::string_view text);
 
 // One compact JSON document and a line feed.
 void printJson(const korvel::Json& document);
+
+// The first failure to write the results on standard output, a reader gone away aside; none
+// while every result was written.
+std::error_code outputFailure();
 
 // Text on standard error as it stands (a prompt keeps its own ending).
 void writeNote(std::string_view text);

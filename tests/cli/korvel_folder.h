@@ -17,6 +17,9 @@
 
 namespace korvel::testing {
 
+// Where korvel's standard output goes: the collected file, or an end that takes no output.
+enum class OutputEnd { Collected, FullDevice, Closed, GoneReader };
+
 struct KorvelRun {
     int exitCode = -1;
     std::string output;
@@ -70,6 +73,13 @@ protected:
         return start(arguments, root, in);
     }
 
+    // Runs korvel in root without input, its standard output put on `end` (nothing is collected
+    // there but for Collected).
+    KorvelRun runOutputTo(OutputEnd end, const std::vector<std::string>& arguments) const {
+        writeText(root / "run.in", "");
+        return start(arguments, root, root / "run.in", end);
+    }
+
     // Runs korvel in root with standard input and standard error as this process has them (say,
     // a terminal the test put there); only standard output is collected.
     KorvelRun runOnConsole(const std::vector<std::string>& arguments) const { return start(arguments, root, {}); }
@@ -80,7 +90,7 @@ protected:
 private:
     // Without `in`, standard input and standard error are this process's own.
     KorvelRun start(const std::vector<std::string>& arguments, const std::filesystem::path& cwd,
-                    const std::filesystem::path& in) const {
+                    const std::filesystem::path& in, OutputEnd end = OutputEnd::Collected) const {
         const bool ownInputAndErrors = !in.empty();
         const std::filesystem::path out = root / "run.out", err = root / "run.err";
         std::vector<std::string> argv{(program / "korvel").string()};
@@ -88,10 +98,21 @@ private:
         std::vector<char*> pointers;
         for (std::string& argument : argv) pointers.push_back(argument.data());
         pointers.push_back(nullptr);
+        // A pipe whose read end is gone before korvel starts.
+        int gonePipe[2] = {-1, -1};
+        if (end == OutputEnd::GoneReader && (::pipe2(gonePipe, O_CLOEXEC) != 0 || ::close(gonePipe[0]) != 0)) {
+            return {};
+        }
+        writeText(out, "");
         std::fflush(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
-            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            switch (end) {
+                case OutputEnd::Collected: ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1); break;
+                case OutputEnd::FullDevice: ::dup2(::open("/dev/full", O_WRONLY), 1); break;
+                case OutputEnd::Closed: ::close(1); break;
+                case OutputEnd::GoneReader: ::dup2(gonePipe[1], 1); break;
+            }
             if (ownInputAndErrors) {
                 ::dup2(::open(in.c_str(), O_RDONLY), 0);
                 ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
@@ -100,6 +121,7 @@ private:
             ::execv(pointers[0], pointers.data());
             ::_exit(127);
         }
+        if (gonePipe[1] >= 0) ::close(gonePipe[1]);
         int status = 0;
         ::waitpid(child, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readText(out),
