@@ -12,7 +12,7 @@ namespace korvel::platform::curl {
 // libcurl's functions. The library is loaded when the first transfer is set up, not at start-up,
 // so that commands that never transfer anything start without mapping it and its dependencies.
 struct Api {
-    decltype(&curl_global_init) globalInit;
+    decltype(&curl_global_init_mem) globalInitMem;
     decltype(&curl_easy_init) easyInit;
     decltype(&curl_easy_cleanup) easyCleanup;
     decltype(&curl_easy_reset) easyReset;
@@ -30,8 +30,9 @@ struct Api {
     decltype(&curl_slist_free_all) slistFreeAll;
 };
 
-// The functions of libcurl, loaded and initialised once. Throws HttpError(Setup) when the
-// library cannot be loaded or initialised.
+// The functions of libcurl, loaded and initialised once, its own allocations going through
+// platform/clearing_memory.h so that no request head (a bearer token) stays in freed memory.
+// Throws HttpError(Setup) when the library cannot be loaded or initialised.
 const Api& api();
 
 // Applies the fixed rules to a fresh or reset handle. Throws HttpError(Setup).

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/clearing_memory.h"
 #include "platform/http.h"
 #include "platform/shared_library.h"
 
@@ -32,7 +33,7 @@ const Api& api() {
     static Api functions{};
     static const bool ready = [] {
         FunctionLoader loader("libcurl.so.4");
-        loader.take(functions.globalInit, "curl_global_init")
+        loader.take(functions.globalInitMem, "curl_global_init_mem")
             .take(functions.easyInit, "curl_easy_init")
             .take(functions.easyCleanup, "curl_easy_cleanup")
             .take(functions.easyReset, "curl_easy_reset")
@@ -48,7 +49,10 @@ const Api& api() {
             .take(functions.multiInfoRead, "curl_multi_info_read")
             .take(functions.slistAppend, "curl_slist_append")
             .take(functions.slistFreeAll, "curl_slist_free_all");
-        return loader.complete() && functions.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        // The first call into libcurl, so every block it allocates is one of ours.
+        return loader.complete() &&
+               functions.globalInitMem(CURL_GLOBAL_DEFAULT, clearingMalloc, clearingFree, clearingRealloc,
+                                       clearingStrdup, clearingCalloc) == CURLE_OK;
     }();
     if (!ready) {
         throw HttpError(HttpFailure::Setup);
