@@ -1,13 +1,17 @@
 #include "core/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/process.h"
 
 namespace hub {
@@ -33,9 +37,56 @@ fs::path temporaryPath(const fs::path& target) {
     return temporary;
 }
 
+// A number as std::to_string writes it, of at most maxDigits digits.
+bool isDecimal(std::string_view text, std::size_t maxDigits) {
+    return !text.empty() && text.size() <= maxDigits && (text.size() == 1 || text.front() != '0') &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the name is one that temporaryPath gives the target's name: that name, then the
+// process id (int), the tick and the counter (64 bits each), each after a dot, then ".tmp".
+bool isTemporaryNameOf(std::string_view name, std::string_view target) {
+    constexpr std::string_view kEnd = ".tmp";
+    constexpr std::size_t kMaxDigits[] = {10, 20, 20};
+    if (name.size() < target.size() + kEnd.size() || !name.starts_with(target) || !name.ends_with(kEnd)) {
+        return false;
+    }
+    std::string_view rest = name.substr(target.size(), name.size() - target.size() - kEnd.size());
+    for (const std::size_t maxDigits : kMaxDigits) {
+        if (!rest.starts_with('.')) {
+            return false;
+        }
+        rest.remove_prefix(1);
+        const std::size_t end = std::min(rest.find('.'), rest.size());
+        if (!isDecimal(rest.substr(0, end), maxDigits)) {
+            return false;
+        }
+        rest.remove_prefix(end);
+    }
+    return rest.empty();
+}
+
 }  // namespace
 
-std::optional<WriteStep> tryWriteFileAtomic(const fs::path& target, std::string_view bytes, WriteMode mode) {
+void removeLeftoverTemporaries(const fs::path& target) {
+    const platform::Handle folder = platform::openFolder(target.parent_path());
+    if (!folder) {
+        return;
+    }
+    const std::string name = target.filename().native();
+    std::vector<std::string> leftovers;
+    platform::visitPlainEntries(folder, [&](const platform::FolderEntry& entry) {
+        if (!entry.folder && isTemporaryNameOf(entry.name, name)) {
+            leftovers.emplace_back(entry.name);
+        }
+    });
+    for (const std::string& leftover : leftovers) {
+        platform::removeRegularFileAt(folder, leftover);
+    }
+}
+
+std::optional<WriteStep> tryWriteFileAtomic(const fs::path& target, std::string_view bytes, WriteMode mode,
+                                            const std::function<void()>& beforeReplace) {
     const fs::path temporary = temporaryPath(target);
     platform::Handle file = platform::createExclusive(temporary);
     if (!file) {
@@ -47,6 +98,14 @@ std::optional<WriteStep> tryWriteFileAtomic(const fs::path& target, std::string_
         platform::removeEntry(temporary);
         return WriteStep::Save;
     }
+    if (beforeReplace) {
+        try {
+            beforeReplace();
+        } catch (...) {
+            platform::removeEntry(temporary);
+            throw;
+        }
+    }
     if (!platform::renameDurably(temporary, target, mode == WriteMode::Replace)) {
         platform::removeEntry(temporary);
         return WriteStep::Replace;
@@ -54,11 +113,12 @@ std::optional<WriteStep> tryWriteFileAtomic(const fs::path& target, std::string_
     return std::nullopt;
 }
 
-void writeFileAtomic(const fs::path& target, std::string_view bytes, WriteMode mode) {
+void writeFileAtomic(const fs::path& target, std::string_view bytes, WriteMode mode,
+                     const std::function<void()>& beforeReplace) {
     if (bytes.size() > kMaxBytes) {
         throw std::runtime_error("File too large");
     }
-    const std::optional<WriteStep> failed = tryWriteFileAtomic(target, bytes, mode);
+    const std::optional<WriteStep> failed = tryWriteFileAtomic(target, bytes, mode, beforeReplace);
     if (!failed) {
         return;
     }

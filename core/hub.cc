@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "core/atomic_file.h"
 #include "core/file_checks.h"
 #include "core/hub_settings.h"
 #include "core/lock_file.h"
+#include "core/locked_write.h"
 #include "core/normalize_path.h"
 #include "core/settings_text.h"
 #include "core/storage_names.h"
@@ -34,7 +34,7 @@ void Hub::update(const std::function<void(korvel::Json&)>& change) {
     if (working == settings_) {
         return;
     }
-    writeFileAtomic(home_ / kSettingsFileName, settingsText(working, kSettingsLimit), WriteMode::Replace);
+    writeLockedFile(lock, home_ / kSettingsFileName, settingsText(working, kSettingsLimit), WriteMode::Replace);
     settings_ = std::move(working);
 }
 

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/atomic_file.h"
 #include "core/file_checks.h"
 #include "core/hub_home.h"
 #include "core/hub_settings.h"
 #include "core/json.h"
 #include "core/lock_file.h"
+#include "core/locked_write.h"
 #include "core/settings_text.h"
 #include "core/storage_names.h"
 #include "core/text.h"
@@ -44,9 +44,9 @@ void requireFreshFolder(const fs::path& folder, bool isDefault) {
     }
 }
 
-void seedSettings(const fs::path& target, const std::optional<fs::path>& current) {
+void seedSettings(const LockFile& lock, const fs::path& target, const std::optional<fs::path>& current) {
     const korvel::Json settings = current ? readSettings(*current) : korvel::Json{{"schema", 1}};
-    writeFileAtomic(target / kSettingsFileName, settingsText(settings, kSettingsLimit), WriteMode::CreateOnly);
+    writeLockedFile(lock, target / kSettingsFileName, settingsText(settings, kSettingsLimit), WriteMode::CreateOnly);
 }
 
 }  // namespace
@@ -79,10 +79,10 @@ void setHubHome(const fs::path& target) {
     if (checkOrdinaryPath(chosen / kSettingsFileName, false)) {
         readSettings(chosen);
     } else {
-        seedSettings(chosen, current);
+        seedSettings(settingsLock, chosen, current);
     }
     const korvel::Json pointerSettings{{"home", toDefault ? std::string() : korvel::toUtf8(chosen)}, {"schema", 1}};
-    writeFileAtomic(pointer, settingsText(pointerSettings, kStoragePointerLimit), WriteMode::Replace);
+    writeLockedFile(storageLock, pointer, settingsText(pointerSettings, kStoragePointerLimit), WriteMode::Replace);
 }
 
 }  // namespace hub

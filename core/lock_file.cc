@@ -14,6 +14,20 @@ namespace hub {
 
 namespace platform = korvel::platform;
 
+namespace {
+
+std::runtime_error lockRefusal(const std::filesystem::path& path) {
+    return std::runtime_error("Cannot lock Hub settings in " + korvel::toUtf8(path.parent_path()));
+}
+
+}  // namespace
+
+void LockFile::requireHeld() const {
+    if (!platform::isLockFileAt(handle_, path_)) {
+        throw lockRefusal(path_);
+    }
+}
+
 LockFile lockFile(const std::filesystem::path& path) {
     constexpr int kTries = 100;
     constexpr auto kPause = std::chrono::milliseconds(20);
@@ -22,7 +36,7 @@ LockFile lockFile(const std::filesystem::path& path) {
         std::error_code error;
         std::optional<platform::Handle> file = platform::tryLockPath(path, error);
         if (file) {
-            return LockFile(std::move(*file));
+            return LockFile(std::move(*file), path);
         }
         if (error) {
             break;
@@ -31,7 +45,7 @@ LockFile lockFile(const std::filesystem::path& path) {
             std::this_thread::sleep_for(kPause);
         }
     }
-    throw std::runtime_error("Cannot lock Hub settings in " + korvel::toUtf8(path.parent_path()));
+    throw lockRefusal(path);
 }
 
 }  // namespace hub

@@ -131,4 +131,8 @@ bool readExactlyAt(const Handle& file, std::uint64_t offset, char* buffer, std::
 // file (it was not replaced meanwhile).
 bool removeIfSame(const Handle& folder, const std::filesystem::path& name, const FileIdentity& identity);
 
+// Removes the entry named name from the open folder only when it is itself a regular file; a
+// link (never followed), a folder or an entry of another kind stays.
+bool removeRegularFileAt(const Handle& folder, const std::filesystem::path& name) noexcept;
+
 }  // namespace korvel::platform

@@ -227,4 +227,10 @@ bool removeIfSame(const Handle& folder, const fs::path& name, const FileIdentity
     return ::unlinkat(folder.get(), name.c_str(), 0) == 0;
 }
 
+bool removeRegularFileAt(const Handle& folder, const fs::path& name) noexcept {
+    struct stat info {};
+    return ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+           ::unlinkat(folder.get(), name.c_str(), 0) == 0;
+}
+
 }  // namespace korvel::platform

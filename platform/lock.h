@@ -21,6 +21,10 @@ enum class LockAttempt { Taken, Busy, Failed };
 // process or another, is Busy while the first holds it.
 LockAttempt tryLock(const Handle& file);
 
+// Whether the held lock file is still the file the path names: not removed (it keeps a link)
+// and not replaced by another file (same device and inode); a link at the path does not count.
+bool isLockFileAt(const Handle& file, const std::filesystem::path& path);
+
 // Opens the lock file at the path as openLockFile does and makes one attempt to lock it. The
 // lock counts only while the path still names the locked file: one removed or replaced before
 // it was locked is let go and the path opened anew, so two takers never hold two files of one

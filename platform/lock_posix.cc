@@ -23,6 +23,11 @@ LockAttempt tryLock(const Handle& file) {
     return LockAttempt::Taken;
 }
 
+bool isLockFileAt(const Handle& file, const std::filesystem::path& path) {
+    const std::optional<FileStatus> held = fileStatus(file);
+    return held && held->links > 0 && entryIdentity(path) == held->identity;
+}
+
 std::optional<Handle> tryLockPath(const std::filesystem::path& path, std::error_code& error) {
     // Each new open finds the file that replaced the last one; a path that keeps changing under
     // us is someone else at work.
@@ -40,8 +45,7 @@ std::optional<Handle> tryLockPath(const std::filesystem::path& path, std::error_
             error.assign(errno, std::generic_category());
             return std::nullopt;
         }
-        const std::optional<FileStatus> locked = fileStatus(file);
-        if (locked && entryIdentity(path) == locked->identity) return file;
+        if (isLockFileAt(file, path)) return file;
     }
     return std::nullopt;
 }

@@ -10,11 +10,12 @@ namespace hub {
 
 LockFile lockVersions(const std::filesystem::path& versions) {
     std::error_code error;
-    std::optional<korvel::platform::Handle> file = korvel::platform::tryLockPath(versions / kVersionsLockName, error);
+    const std::filesystem::path path = versions / kVersionsLockName;
+    std::optional<korvel::platform::Handle> file = korvel::platform::tryLockPath(path, error);
     if (!file) {
         throw std::runtime_error("Korvel versions are busy or the folder is not writable");
     }
-    return LockFile(std::move(*file));
+    return LockFile(std::move(*file), path);
 }
 
 }  // namespace hub

@@ -2,7 +2,8 @@
 // storage folder HOME, each adding the member NAME-i to the object "members", and retries a
 // transaction refused because the lock is busy. "churn HOME" runs transactions forever, each
 // writing a sequence number and a filler whose length follows from it, and prints the number
-// of every transaction it finished.
+// of every transaction it finished. "once HOME" runs one transaction setting "once" to true and
+// prints "written" or the message of its failure.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,17 @@ int churn(const char* home) {
     }
 }
 
+int once(const char* home) {
+    try {
+        hub::Hub model(home, home);
+        model.update([](korvel::Json& settings) { settings.member("once") = true; });
+        std::printf("written\n");
+    } catch (const std::runtime_error& error) {
+        std::printf("%s\n", error.what());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +71,10 @@ int main(int argc, char** argv) {
         if (mode == "churn" && argc == 3) {
             return churn(argv[2]);
         }
-        std::fprintf(stderr, "usage: settings_writer members HOME NAME COUNT | churn HOME\n");
+        if (mode == "once" && argc == 3) {
+            return once(argv[2]);
+        }
+        std::fprintf(stderr, "usage: settings_writer members HOME NAME COUNT | churn HOME | once HOME\n");
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "settings_writer: %s\n", error.what());

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/hub.h"
 #include "core/hub_settings.h"
@@ -11,6 +12,8 @@
 #include "platform/lock.h"
 #include "platform/process.h"
 #include "tests/support/child_process.h"
+#include "tests/support/lock_race.h"
+#include "tests/support/syscall_trap.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
@@ -19,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace platform = korvel::platform;
 using korvel::testing::toolPath;
+using korvel::testing::TracedProgram;
+using korvel::testing::TrapCall;
 
 class HubReliabilityTest : public korvel::testing::TempHome {
 protected:
@@ -28,6 +33,15 @@ protected:
     bool lockIsFree() const {
         const platform::Handle file = platform::openLockFile(home() / "hub.lock");
         return file && platform::tryLock(file) == platform::LockAttempt::Taken;
+    }
+
+    // The temporary files in the storage folder, such as a writer killed mid-way leaves.
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(home())) {
+            if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename().string());
+        }
+        return names;
     }
 
     platform::Handle startWriter(std::vector<std::string> args, platform::Handle* output = nullptr) const {
@@ -82,6 +96,42 @@ TEST_F(HubReliabilityTest, KilledWriterLeavesAWholeDocumentAndAFreeLock) {
         Hub model(root, home());
         model.update([](korvel::Json& document) { document.member("sequence") = 0; });
         EXPECT_EQ(readSettings(home()).getInt("sequence", -1), 0);
+        EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    }
+}
+
+// Writers killed exactly at their rename, each leaving its temporary file whole and not yet in
+// place; every next write under the lock removes what the one before left.
+TEST_F(HubReliabilityTest, NextWriteRemovesWhatWritersKilledBeforeTheirRenameLeft) {
+    std::vector<std::string> previous;
+    for (int kill = 0; kill < 3; ++kill) {
+        TracedProgram writer(toolPath("settings_writer"), {"churn", home().string()});
+        ASSERT_TRUE(writer.runTo(TrapCall::Rename, "hub.json."));
+        writer.kill();
+        const std::vector<std::string> left = temporaries();
+        ASSERT_EQ(left.size(), 1u) << kill;
+        EXPECT_NE(left, previous);
+        previous = left;
+    }
+    Hub model(root, home());
+    model.update([](korvel::Json& document) { document.member("sequence") = 0; });
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(readSettings(home()).getInt("sequence", -1), 0);
+}
+
+// Another program removes or replaces hub.lock while a transaction in a writer holds it, after
+// the writer has begun to write: it must not replace hub.json, since a newcomer may now hold the
+// lock of the file the path names.
+TEST_F(HubReliabilityTest, LockFileGoneAfterTheWriteBeganStopsTheReplace) {
+    for (const auto change : {korvel::testing::LockFileChange::Removed, korvel::testing::LockFileChange::Replaced}) {
+        Hub(root, home()).update([](korvel::Json& document) { document.member("once") = false; });
+        const std::string before = readText(home() / "hub.json");
+        TracedProgram writer(toolPath("settings_writer"), {"once", home().string()});
+        ASSERT_TRUE(writer.runTo(TrapCall::Create, "hub.json."));
+        korvel::testing::changeLockFile(home() / "hub.lock", change);
+        EXPECT_EQ(writer.finish(), "Cannot lock Hub settings in " + home().string() + "\n");
+        EXPECT_EQ(readText(home() / "hub.json"), before);
+        EXPECT_EQ(temporaries(), std::vector<std::string>{});
     }
 }
 

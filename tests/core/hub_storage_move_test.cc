@@ -39,6 +39,19 @@ TEST_F(HubStorageMoveTest, EmptyFolderReceivesACopyOfTheSettings) {
     EXPECT_EQ(hubHome(), root / "missing" / "Hub");
 }
 
+// HubStorage.json is written only under HubStorage.lock, so what writers killed mid-way left of it
+// goes with the next move; hub.json's leftovers beside it are not the pointer's to remove.
+TEST_F(HubStorageMoveTest, MoveRemovesWhatKilledWritersLeftOfThePointer) {
+    const fs::path folder = pointer().parent_path();
+    const char* const kept[] = {"HubStorage.json.5124.90233718.tmp", "hub.json.5124.90233718.0.tmp"};
+    writeText(folder / "HubStorage.json.5124.90233718.0.tmp", "left");
+    for (const char* name : kept) writeText(folder / name, "other");
+    setHubHome(root / "new");
+    EXPECT_FALSE(fs::exists(folder / "HubStorage.json.5124.90233718.0.tmp"));
+    for (const char* name : kept) EXPECT_EQ(readText(folder / name), "other") << name;
+    EXPECT_EQ(hubHome(), root / "new");
+}
+
 TEST_F(HubStorageMoveTest, ExistingProfileIsKeptAsItIs) {
     writeText(root / "profile" / "hub.json", "{\"schema\":1, \"other\": true}");
     writeText(root / "profile" / "notes.txt", "mine");

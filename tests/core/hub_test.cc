@@ -7,6 +7,7 @@
 #include "core/hub_settings.h"
 #include "tests/support/failure.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/lock_race.h"
 #include "tests/support/temp_home.h"
 
 namespace hub {
@@ -181,6 +182,97 @@ TEST_F(HubTest, ChangeUnderTheLockCannotStartAnotherTransaction) {
     Hub other(root, home());
     EXPECT_EQ(failureOf([&] { model.update([&](korvel::Json&) { other.setProjectView({}); }); }),
               "Cannot lock Hub settings in " + home().string());
+}
+
+// Someone removes hub.lock, or puts a new file in its place, while a transaction holds it: a
+// newcomer may now lock the file the path names and write, so the old holder writes nothing.
+TEST_F(HubTest, TransactionWhoseLockFileWentAwayWritesNothing) {
+    using korvel::testing::LockFileChange;
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const fs::path lockPath = home() / "hub.lock";
+    const Case cases[] = {
+        {"removed", [&] { korvel::testing::changeLockFile(lockPath, LockFileChange::Removed); }},
+        {"replaced", [&] { korvel::testing::changeLockFile(lockPath, LockFileChange::Replaced); }},
+        {"removed, then a newcomer writes",
+         [&] {
+             korvel::testing::changeLockFile(lockPath, LockFileChange::Removed);
+             Hub(root, home()).setProjectView({.grid = true, .sortByName = true});
+         }},
+    };
+    for (const Case& c : cases) {
+        Hub model(root, home());
+        model.setProjectView({.grid = false, .sortByName = false});
+        std::string whenGone;
+        EXPECT_EQ(failureOf([&] {
+                      model.update([&](korvel::Json& settings) {
+                          c.apply();
+                          whenGone = readText(home() / "hub.json");
+                          settings.member("sortByName") = true;
+                      });
+                  }),
+                  "Cannot lock Hub settings in " + home().string())
+            << c.change;
+        EXPECT_EQ(readText(home() / "hub.json"), whenGone) << c.change;
+        EXPECT_FALSE(model.projectView().sortByName) << c.change;
+    }
+}
+
+// What writers killed between creating their temporary file and the rename left of hub.json goes
+// with the next write; entries that only look alike, and other files' leftovers, stay.
+TEST_F(HubTest, WriteRemovesOnlyLeftoverTemporariesOfTheSettingsFile) {
+    enum class Kind { File, Folder, LinkToFile, DanglingLink, Fifo };
+    struct Case {
+        fs::path name;
+        Kind kind;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"hub.json.4242.90233718.0.tmp", Kind::File, true},
+        {"hub.json.7.0.18446744073709551615.tmp", Kind::File, true},
+        {"hub.json.4243.90233718.0.tmp", Kind::LinkToFile, false},
+        {"hub.json.4244.90233718.0.tmp", Kind::DanglingLink, false},
+        {"hub.json.4245.90233718.0.tmp", Kind::Folder, false},
+        {"hub.json.4246.90233718.0.tmp", Kind::Fifo, false},
+        {"hub.json.5124.90233718.tmp", Kind::File, false},
+        {"hub.json.1.2.3.4.tmp", Kind::File, false},
+        {"hub.json.tmp", Kind::File, false},
+        {"hub.json...tmp", Kind::File, false},
+        {"hub.json.0042.1.2.tmp", Kind::File, false},
+        {"hub.json.-1.2.3.tmp", Kind::File, false},
+        {"hub.json.1a.2.3.tmp", Kind::File, false},
+        {"hub.json.1.2.184467440737095516150.tmp", Kind::File, false},
+        {"hub.json.1.2.3.tmp.bak", Kind::File, false},
+        {"hub.json.1.2.3.TMP", Kind::File, false},
+        {"xhub.json.1.2.3.tmp", Kind::File, false},
+        {"hub.jsonx.1.2.3.tmp", Kind::File, false},
+        {"hub.lock.1.2.3.tmp", Kind::File, false},
+        {"KorvelVersion.txt.1.2.3.tmp", Kind::File, false},
+        {"HubStorage.json.1.2.3.tmp", Kind::File, false},
+        {fs::path("versions") / "hub.json.1.2.3.tmp", Kind::File, false},
+    };
+    writeText(root / "linked.txt", "kept");
+    for (const Case& c : cases) {
+        const fs::path path = home() / c.name;
+        fs::create_directories(path.parent_path());
+        switch (c.kind) {
+            case Kind::File: writeText(path, "left"); break;
+            case Kind::Folder: fs::create_directories(path / "inside"); break;
+            case Kind::LinkToFile: fs::create_symlink(root / "linked.txt", path); break;
+            case Kind::DanglingLink: fs::create_symlink(root / "absent.txt", path); break;
+            case Kind::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+        }
+    }
+    Hub model(root, home());
+    model.setProjectView({.grid = false, .sortByName = true});
+    for (const Case& c : cases) {
+        EXPECT_EQ(!fs::exists(fs::symlink_status(home() / c.name)), c.removed) << c.name;
+    }
+    EXPECT_TRUE(fs::exists(home() / "hub.json.4245.90233718.0.tmp" / "inside"));
+    EXPECT_EQ(readText(root / "linked.txt"), "kept");
+    EXPECT_EQ(readText(home() / "hub.json"), "{\"projectList\":true,\"schema\":1,\"sortByName\":true}");
 }
 
 TEST_F(HubTest, EmptyFoldersAreRefused) {

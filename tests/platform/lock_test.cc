@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "platform/paths.h"
 #include "tests/support/lock_race.h"
 #include "tests/support/temp_home.h"
@@ -34,6 +36,40 @@ TEST_F(LockTest, LinkAtTheLockPathIsNotFollowed) {
     fs::create_symlink(root / "target", root / "link.lock");
     EXPECT_FALSE(openLockFile(root / "link.lock"));
     EXPECT_FALSE(fs::exists(root / "target"));
+}
+
+// The held file stops being the lock at the path once the path names something else, or nothing.
+TEST_F(LockTest, HeldFileIsTheLockOnlyWhileThePathNamesIt) {
+    const fs::path path = root / "c.lock";
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool stillAt;
+    };
+    const Case cases[] = {
+        {"none", [] {}, true},
+        {"removed", [&] { fs::remove(path); }, false},
+        {"replaced", [&] { korvel::testing::changeLockFile(path, korvel::testing::LockFileChange::Replaced); }, false},
+        {"moved away, another name kept",
+         [&] {
+             fs::create_hard_link(path, root / "kept.lock");
+             fs::remove(path);
+         },
+         false},
+        {"replaced by a link to it",
+         [&] {
+             fs::rename(path, root / "moved.lock");
+             fs::create_symlink(root / "moved.lock", path);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"c.lock", "kept.lock", "moved.lock"}) fs::remove(root / name);
+        const Handle held = openLockFile(path);
+        ASSERT_EQ(tryLock(held), LockAttempt::Taken);
+        c.apply();
+        EXPECT_EQ(isLockFileAt(held, path), c.stillAt) << c.change;
+    }
 }
 
 TEST_F(LockTest, LockDiesWithItsProcess) {

@@ -20,10 +20,8 @@ namespace korvel::testing {
 
 enum class LockFileChange { Removed, Replaced };
 
-inline std::string takeWhileChanged(const std::filesystem::path& lockPath, LockFileChange change,
-                                    std::vector<std::string> takerArguments) {
-    TracedProgram taker(toolPath("lock_taker"), std::move(takerArguments));
-    if (!taker.runTo(TrapCall::Lock)) return "ended before locking";
+// Removes the lock file, or puts a new empty file in its place, as another program might.
+inline void changeLockFile(const std::filesystem::path& lockPath, LockFileChange change) {
     if (change == LockFileChange::Removed) {
         std::filesystem::remove(lockPath);
     } else {
@@ -32,6 +30,13 @@ inline std::string takeWhileChanged(const std::filesystem::path& lockPath, LockF
         std::ofstream{replacement};
         std::filesystem::rename(replacement, lockPath);
     }
+}
+
+inline std::string takeWhileChanged(const std::filesystem::path& lockPath, LockFileChange change,
+                                    std::vector<std::string> takerArguments) {
+    TracedProgram taker(toolPath("lock_taker"), std::move(takerArguments));
+    if (!taker.runTo(TrapCall::Lock)) return "ended before locking";
+    changeLockFile(lockPath, change);
     const int ours = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     const bool held = ours >= 0 && ::flock(ours, LOCK_EX | LOCK_NB) == 0;
     std::string said = held ? taker.finish() : "not held here";
