@@ -7,12 +7,15 @@ korvel_install_missing
 korvel_install_backports_mesa
 korvel_install_sdk_client build
 korvel_build build
+# A package this machine happens to have would be missing on a fresh one.
+scripts/check_packages.sh build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
 # The fuzzers live in their own clang build with sanitizers.
 cmake -S . -B build-fuzz -G Ninja -DKORVEL_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j "$(nproc)"
+scripts/check_packages.sh build-fuzz
 
 corpora=()
 trap 'rm -rf "${corpora[@]}"' EXIT
