@@ -38,6 +38,13 @@ void ensurePrivateFolder(const fs::path& folder) {
     }
 }
 
+// True for a folder as the login manager makes a user's runtime folder: ours, mode 0700, no link.
+bool isLoginRuntimeFolder(const fs::path& folder) {
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 07777) == 0700;
+}
+
 }  // namespace
 
 std::optional<fs::path> dataHome() {
@@ -61,13 +68,19 @@ std::optional<fs::path> executablePath() {
     return fs::path(std::string(buffer.data(), static_cast<std::size_t>(length)));
 }
 
-fs::path runtimeFolder() {
-    fs::path folder;
+fs::path runtimeFolderUnder(const fs::path& loginRoot) {
     if (std::optional<fs::path> runtime = absoluteVariable("XDG_RUNTIME_DIR")) {
-        folder = *runtime / "korvel";
-    } else {
-        folder = fs::path("/tmp") / ("korvel-" + std::to_string(::getuid()));
+        return *runtime / "korvel";
     }
+    const std::string uid = std::to_string(::getuid());
+    if (const fs::path login = loginRoot / uid; isLoginRuntimeFolder(login)) {
+        return login / "korvel";
+    }
+    return fs::path("/tmp") / ("korvel-" + uid);
+}
+
+fs::path runtimeFolder() {
+    const fs::path folder = runtimeFolderUnder("/run/user");
     ensurePrivateFolder(folder);
     return folder;
 }

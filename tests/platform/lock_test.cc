@@ -5,9 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "platform/paths.h"
+#include "tests/support/child_process.h"
 #include "tests/support/lock_race.h"
 #include "tests/support/temp_home.h"
 
@@ -119,8 +123,36 @@ TEST_F(LockTest, RuntimeFolderIsPrivateAndNeverALink) {
 }
 
 TEST_F(LockTest, RuntimeFolderFallsBackToTmp) {
+    const std::string uid = std::to_string(::getuid());
+    if (fs::exists(fs::path("/run/user") / uid)) {
+        GTEST_SKIP() << "This user has a login runtime folder, which comes before the fallback.";
+    }
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(runtimeFolder(), fs::path("/tmp") / ("korvel-" + std::to_string(::getuid())));
+    EXPECT_EQ(runtimeFolder(), fs::path("/tmp") / ("korvel-" + uid));
+}
+
+// A program started without XDG_RUNTIME_DIR, as an agent starts its MCP servers, takes its named
+// locks in the login runtime folder. It runs in a mount namespace of its own where a temporary
+// folder stands in for /run/user, so the real one is never written.
+TEST_F(LockTest, ProgramWithoutRuntimeVariableLocksInTheLoginRuntimeFolder) {
+    const std::string namespaced = "unshare --user --map-current-user --mount ";
+    if (!fs::is_directory("/run/user") || std::system((namespaced + "true 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "No /run/user to cover, or no mount namespace for this user.";
+    }
+    const fs::path runUser = root / "run-user";
+    const fs::path login = runUser / std::to_string(::getuid());
+    fs::create_directories(login);
+    fs::permissions(login, fs::perms(0700));
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string command = namespaced + "sh -c 'mount --bind \"$0\" /run/user && exec \"$1\" named \"$2\"' '" +
+                                runUser.string() + "' '" + korvel::testing::toolPath("lock_taker").string() +
+                                "' Korvel.Test.LoginFolder";
+    FILE* taker = ::popen(command.c_str(), "r");
+    ASSERT_NE(taker, nullptr);
+    const std::string said = korvel::testing::readAll(::fileno(taker));
+    EXPECT_EQ(::pclose(taker), 0);
+    EXPECT_EQ(said, "taken\n");
+    EXPECT_TRUE(fs::is_regular_file(login / "korvel" / "Korvel.Test.LoginFolder"));
 }
 
 }  // namespace
