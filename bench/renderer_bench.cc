@@ -31,8 +31,8 @@ int main() {
     constexpr int atlasSide = 1024;
     korvel::Image atlas{atlasSide, atlasSide, std::vector<unsigned char>(atlasSide * atlasSide * 4, 0)};
     const int32_t index = renderer.createTexture(atlas, false);
-    const korvel::TextureRect glyph{100, 200, 16, 20};
-    const korvel::TextureRect whole{0, 0, atlasSide, atlasSide};
+    const korvel::AtlasRect glyph{100, 200, 16, 20};
+    const korvel::AtlasRect whole{0, 0, atlasSide, atlasSide};
     const korvel::UiMesh empty;
 
     constexpr int rounds = 60;

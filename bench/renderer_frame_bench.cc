@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     const int32_t atlas = renderer.createTexture(context.atlasImage(), false);
     const korvel::Image texel{1, 1, {1, 2, 3, 4}};
     const int32_t probe = renderer.createTexture(texel, false);
-    const korvel::TextureRect oneTexel{0, 0, 1, 1};
+    const korvel::AtlasRect oneTexel{0, 0, 1, 1};
     korvel::bench::UiFrameFloor floor(assets, context.atlasImage(), kWidth, kHeight);
 
     // Both draw the same picture: the renderer's screenshot against the floor's image.

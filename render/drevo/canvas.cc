@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "render/drevo/check.h"
+#include "render/calyvane/calyvane_check.h"
 
 namespace drevo {
 namespace {
@@ -43,7 +43,7 @@ float Canvas::measureText(std::string_view text, const TextStyle& style) {
     checkLength(text);
     const CalyvaneTextDesc desc = textDesc(text, style, 0);
     float widthAndHeight[2] = {};
-    checkDrevoResult(calyvaneMeasureText(instance_, &desc, widthAndHeight));
+    calyvane::check(calyvaneMeasureText(instance_, &desc, widthAndHeight), "Drevo");
     return widthAndHeight[0];
 }
 
@@ -66,15 +66,16 @@ void Canvas::drawText(ryx::Box box, std::string_view text, TextStyle style, std:
     CalyvaneTextDesc desc = textDesc(text, style, colour);
     desc.alignX = align == 0 ? 0.0f : align == 2 ? 1.0f : 0.5f;
     desc.alignY = 0.5f;
-    checkDrevoResult(calyvaneAddText(instance_, &placement, &desc));
+    calyvane::check(calyvaneAddText(instance_, &placement, &desc), "Drevo");
 }
 
 Hit Canvas::hit(std::uint32_t id, ryx::Box box, bool ellipse) {
     if (!interactive || id == 0 || isEmptyBox(box)) return {};
     const CalyvaneHitDesc desc{id, 0, {{0, 0, 0, 0}, {box.x, box.y, box.x + box.width, box.y + box.height}}};
     CalyvaneHit result{};
-    checkDrevoResult(ellipse ? calyvaneHitTestEllipse(instance_, &desc, &result)
-                             : calyvaneHitTestRect(instance_, &desc, &result));
+    calyvane::check(
+        ellipse ? calyvaneHitTestEllipse(instance_, &desc, &result) : calyvaneHitTestRect(instance_, &desc, &result),
+        "Drevo");
     Hit hit;
     hit.hovered = result.hot != 0;
     hit.pressed = hit.hovered && result.pointerState == CALYVANE_POINTER_PRESSED;

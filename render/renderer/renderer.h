@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/image/image.h"
-#include "render/renderer/texture_patches.h"
+#include "render/ui/atlas_rect.h"
 #include "render/window/window.h"
 
 namespace korvel {
@@ -25,7 +25,7 @@ public:
     // The public index of a new texture: the white texture is -1, the first created one 0.
     int32_t createTexture(const Image& image, bool srgb);
     // Copies the rectangles of image into texture index; a different size or format replaces it.
-    void updateTexture(int32_t index, const Image& image, bool srgb, const TextureRect* rects, std::size_t count);
+    void updateTexture(int32_t index, const Image& image, bool srgb, const AtlasRect* rects, std::size_t count);
 
     // Draws mesh (may be null) with texture index in one pass of width x height pixels and
     // presents it; a non-empty screenshot path also writes the frame there as PNG.

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::size_t mostRects = 256;
 
-bool overlap(const TextureRect& a, const TextureRect& b) {
+bool overlap(const AtlasRect& a, const AtlasRect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
@@ -19,8 +19,8 @@ void checkRgba8(const Image& image) {
         throw std::invalid_argument("Expected RGBA8 image");
 }
 
-void checkUpdateRects(const std::vector<TextureRect>& rects, const Image& image) {
-    for (const TextureRect& r : rects) {
+void checkUpdateRects(const std::vector<AtlasRect>& rects, const Image& image) {
+    for (const AtlasRect& r : rects) {
         // Compared in 64 bits so that a huge width cannot wrap past the image's edge.
         if (r.x < 0 || r.y < 0 || r.width < 1 || r.height < 1 || int64_t{r.x} + r.width > image.width ||
             int64_t{r.y} + r.height > image.height)
@@ -28,7 +28,7 @@ void checkUpdateRects(const std::vector<TextureRect>& rects, const Image& image)
     }
 }
 
-std::vector<TextureRect> patchPlan(std::vector<TextureRect> rects, const Image& image) {
+std::vector<AtlasRect> patchPlan(std::vector<AtlasRect> rects, const Image& image) {
     bool whole = rects.size() > mostRects;
     for (std::size_t i = 0; i < rects.size() && !whole; ++i) {
         for (std::size_t j = 0; j < i && !whole; ++j) whole = overlap(rects[i], rects[j]);

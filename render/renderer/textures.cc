@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "render/renderer/impl.h"
+#include "render/renderer/texture_patches.h"
 #include "render/renderer/vesk_check.h"
 
 namespace korvel {
@@ -37,12 +38,11 @@ int32_t Renderer::createTexture(const Image& image, bool srgb) {
     return slot - 1;
 }
 
-void Renderer::updateTexture(int32_t index, const Image& image, bool srgb, const TextureRect* rects,
-                             std::size_t count) {
+void Renderer::updateTexture(int32_t index, const Image& image, bool srgb, const AtlasRect* rects, std::size_t count) {
     Impl& impl = *impl_;
     if (index < 0 || impl.textures.at(static_cast<std::size_t>(index) + 1).tex.image == 0)
         throw std::out_of_range("Missing texture");
-    impl.updateTexture(index + 1, image, srgb, std::vector<TextureRect>(rects, rects + count));
+    impl.updateTexture(index + 1, image, srgb, std::vector<AtlasRect>(rects, rects + count));
 }
 
 int32_t Renderer::Impl::newSlot() {
@@ -131,7 +131,7 @@ void Renderer::Impl::bindTextureSet(int32_t slot) {
               "veskUpdateDescriptorSet(device, s.set, uiBindings, e)");
 }
 
-void Renderer::Impl::updateTexture(int32_t slot, const Image& image, bool srgb, std::vector<TextureRect> rects) {
+void Renderer::Impl::updateTexture(int32_t slot, const Image& image, bool srgb, std::vector<AtlasRect> rects) {
     checkRgba8(image);
     checkUpdateRects(rects, image);
     const TextureSlot& current = textures[static_cast<std::size_t>(slot)];
@@ -146,7 +146,7 @@ void Renderer::Impl::updateTexture(int32_t slot, const Image& image, bool srgb, 
     std::vector<uint64_t> offsets(rects.size());
     uint64_t total = 0;
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        const TextureRect& r = rects[i];
+        const AtlasRect& r = rects[i];
         VeskBufferTextureLayout& l = layouts[i];
         checkVesk(veskGetBufferTextureLayout(device, fmt, 0, {uint32_t(r.width), uint32_t(r.height), 1}, 1, &l),
                   "veskGetBufferTextureLayout(device, fmt, 0, {uint32_t(r.width), uint32_t(r.height), 1}, 1, &l)");
@@ -160,7 +160,7 @@ void Renderer::Impl::updateTexture(int32_t slot, const Image& image, bool srgb, 
               "veskMapBuffer(device, texturePatches.handle, &mapped)");
     auto* bytes = static_cast<unsigned char*>(mapped);
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        const TextureRect& r = rects[i];
+        const AtlasRect& r = rects[i];
         for (int32_t j = 0; j < r.height; ++j)
             std::memcpy(bytes + offsets[i] + static_cast<uint64_t>(j) * layouts[i].rowPitch,
                         image.rgba.data() + (static_cast<std::size_t>(r.y + j) * image.width + r.x) * 4,
@@ -176,7 +176,7 @@ void Renderer::Impl::updateTexture(int32_t slot, const Image& image, bool srgb, 
                    VESK_STAGE_FRAGMENT, VESK_STAGE_TRANSFER);
     checkVesk(veskCmdBeginCopyPass(device, cmd, &pre), "veskCmdBeginCopyPass(device, cmd, &pre.pass)");
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        const TextureRect& r = rects[i];
+        const AtlasRect& r = rects[i];
         const VeskBufferTextureLayout& l = layouts[i];
         checkVesk(
             veskCmdCopyBufferToTexture(device, cmd, {texturePatches.handle, offsets[i], l.sliceSize, l.rowPitch},

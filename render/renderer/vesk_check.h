@@ -9,6 +9,7 @@
 namespace korvel {
 
 // Nothing for 0; otherwise throws std::runtime_error "<call> failed, Vesk result <n>".
+// The call texts are messages users see, kept word for word where they differ from the call beside them.
 void checkVesk(VeskResult result, const char* call);
 
 // Vesk's message callback; userData is the renderer's validation error counter, which errors

@@ -1,13 +1,13 @@
 #include "render/ryx/clip_scope.h"
 
-#include "render/ryx/check.h"
+#include "render/calyvane/calyvane_check.h"
 
 namespace ryx {
 
 ClipScope::ClipScope(CalyvaneInstance* instance, Box box) : instance_(instance) {
     CalyvaneGroupDesc desc{};
     desc.rect.offset = {box.x, box.y, box.x + box.width, box.y + box.height};
-    checkCalyvane(calyvanePushGroup(instance, &desc));
+    calyvane::check(calyvanePushGroup(instance, &desc), "Ryx");
 }
 
 ClipScope::ClipScope(ClipScope&& other) noexcept : instance_(other.instance_) { other.instance_ = nullptr; }

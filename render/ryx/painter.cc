@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "render/ryx/check.h"
+#include "render/calyvane/calyvane_check.h"
 
 namespace ryx {
 namespace {
@@ -35,7 +35,7 @@ void Painter::fillBox(Box box, uint32_t colour, float radius) {
     desc.rect.offset = {box.x, box.y, box.x + box.width, box.y + box.height};
     std::fill(std::begin(desc.radii), std::end(desc.radii), radius);
     desc.colour = colour;
-    checkCalyvane(calyvaneAddBox(instance_, &desc));
+    calyvane::check(calyvaneAddBox(instance_, &desc), "Ryx");
 }
 
 void Painter::strokeRoundedBox(Box box, uint32_t colour, float width, float radius) {

@@ -10,15 +10,11 @@
 #include <vector>
 
 #include "render/image/image.h"
+#include "render/ui/atlas_rect.h"
 #include "render/ui/glyph_outline.h"
 #include "render/ui/ui_font.h"
 
 namespace korvel {
-
-struct AtlasRect {
-    int x = 0, y = 0, width = 0, height = 0;
-    friend bool operator==(const AtlasRect&, const AtlasRect&) = default;
-};
 
 struct GlyphTile {
     int x = 0, y = 0, width = 0, height = 0;

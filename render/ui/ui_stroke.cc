@@ -47,8 +47,11 @@ private:
 
     void triangles() {
         for (std::uint32_t i = 0; i + 2 < batch_.count; i += 3) {
-            mesh_.triangle(strokeVertex(i, {}, white_), strokeVertex(i + 1, {}, white_),
-                           strokeVertex(i + 2, {}, white_));
+            // Named first: the order of a call's arguments is unspecified, and the mesh keeps the batch's.
+            const std::uint32_t a = strokeVertex(i, {}, white_);
+            const std::uint32_t b = strokeVertex(i + 1, {}, white_);
+            const std::uint32_t c = strokeVertex(i + 2, {}, white_);
+            mesh_.triangle(a, b, c);
         }
     }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "render/drevo/check.h"
 #include "tests/render/support/calyvane_fixture.h"
 #include "tests/support/failure.h"
 
@@ -16,6 +15,7 @@ namespace drevo {
 namespace {
 
 using korvel::testing::failureOf;
+using korvel::testing::failureOfKind;
 
 class CanvasTest : public korvel::testing::CalyvaneFixture {
 protected:
@@ -176,12 +176,14 @@ TEST_F(CanvasTest, APressHoldsItsItemThroughADragUntilAfterTheRelease) {
     }
 }
 
-TEST(DrevoResultTest, CodesBecomeExceptions) {
-    EXPECT_NO_THROW(checkDrevoResult(CALYVANE_OK));
-    EXPECT_THROW(checkDrevoResult(CALYVANE_CAPACITY), std::length_error);
-    EXPECT_EQ(failureOf([] { checkDrevoResult(CALYVANE_CAPACITY); }), "Drevo exceeded Calyvane frame capacity");
-    EXPECT_EQ(failureOf([] { checkDrevoResult(6); }), "Calyvane error 6");
-    EXPECT_THROW(checkDrevoResult(4), std::logic_error);
+TEST_F(CanvasTest, AFullFrameNamesDrevo) {
+    begin();
+    Canvas drevo = canvas();
+    const auto drawOne = [&] { drevo.drawText({0, 0, 100, 20}, "a", {10, 0, 0, 0}, 0xFFFFFFFF, 0, false); };
+    // The instance holds 64 items.
+    for (int i = 0; i < 64; ++i) drawOne();
+    EXPECT_EQ(failureOfKind<std::length_error>(drawOne), "Drevo exceeded Calyvane frame capacity");
+    end();
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ struct NextWait {
 };
 
 const Image smallImage{2, 2, std::vector<unsigned char>(16, 90)};
-const TextureRect oneTexel{0, 0, 1, 1};
+const AtlasRect oneTexel{0, 0, 1, 1};
 
 const std::vector<NextWait> nextWaits = {
     {"the next frame", [](Renderer& r, int32_t atlas, auto&) { r.frame(8, 8, nullptr, atlas, {}); }},

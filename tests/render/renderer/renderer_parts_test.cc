@@ -123,9 +123,9 @@ TEST(RendererTextureChecks, OnlyTightRgba8ImagesAreAccepted) {
 
 TEST(RendererTextureChecks, RectanglesStayInsideTheImage) {
     const Image image = imageOf(8, 4);
-    const std::vector<TextureRect> outside = {{-1, 0, 1, 1}, {0, -1, 1, 1}, {0, 0, 0, 1},         {0, 0, 1, 0},
-                                              {7, 0, 2, 1},  {0, 3, 1, 2},  {1, 0, INT32_MAX, 1}, {0, 1, 1, INT32_MAX}};
-    for (const TextureRect& r : outside) {
+    const std::vector<AtlasRect> outside = {{-1, 0, 1, 1}, {0, -1, 1, 1}, {0, 0, 0, 1},         {0, 0, 1, 0},
+                                            {7, 0, 2, 1},  {0, 3, 1, 2},  {1, 0, INT32_MAX, 1}, {0, 1, 1, INT32_MAX}};
+    for (const AtlasRect& r : outside) {
         EXPECT_EQ(testing::failureOfKind<std::out_of_range>([&] {
                       checkUpdateRects({{0, 0, 1, 1}, r}, image);
                   }),
@@ -137,7 +137,7 @@ TEST(RendererTextureChecks, RectanglesStayInsideTheImage) {
 
 TEST(RendererTextureChecks, OverlapsAndLongListsBecomeOneWholeCopy) {
     const Image image = imageOf(64, 32);
-    const std::vector<TextureRect> touching = {{0, 0, 4, 4}, {4, 0, 4, 4}, {0, 4, 4, 4}};
+    const std::vector<AtlasRect> touching = {{0, 0, 4, 4}, {4, 0, 4, 4}, {0, 4, 4, 4}};
     const auto kept = patchPlan(touching, image);
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept[1].x, 4);
@@ -147,7 +147,7 @@ TEST(RendererTextureChecks, OverlapsAndLongListsBecomeOneWholeCopy) {
     EXPECT_EQ(merged[0].width, 64);
     EXPECT_EQ(merged[0].height, 32);
 
-    std::vector<TextureRect> many;
+    std::vector<AtlasRect> many;
     for (int i = 0; i < 256; ++i) many.push_back({i % 64, i / 64, 1, 1});
     EXPECT_EQ(patchPlan(many, image).size(), 256u);
     many.push_back({0, 10, 1, 1});

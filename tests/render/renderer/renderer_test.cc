@@ -101,12 +101,12 @@ TEST_P(RendererOnLavapipe, TexturesAreNumberedAfterTheWhiteOne) {
 TEST_P(RendererOnLavapipe, UpdatesAreCheckedAndAGrownImageKeepsItsIndex) {
     Renderer renderer = make();
     const int32_t atlas = renderer.createTexture(imageOf(16, 8), false);
-    const TextureRect glyphs[] = {{0, 0, 4, 4}, {4, 0, 4, 4}, {8, 2, 8, 6}};
+    const AtlasRect glyphs[] = {{0, 0, 4, 4}, {4, 0, 4, 4}, {8, 2, 8, 6}};
     EXPECT_NO_THROW(renderer.updateTexture(atlas, imageOf(16, 8), false, glyphs, 3));
     EXPECT_NO_THROW(renderer.updateTexture(atlas, imageOf(16, 8), false, nullptr, 0));
-    const TextureRect overlapping[] = {{0, 0, 4, 4}, {2, 2, 4, 4}};
+    const AtlasRect overlapping[] = {{0, 0, 4, 4}, {2, 2, 4, 4}};
     EXPECT_NO_THROW(renderer.updateTexture(atlas, imageOf(16, 8), false, overlapping, 2));
-    const TextureRect past[] = {{13, 0, 4, 1}};
+    const AtlasRect past[] = {{13, 0, 4, 1}};
     EXPECT_EQ(testing::failureOfKind<std::out_of_range>(
                   [&] { renderer.updateTexture(atlas, imageOf(16, 8), false, past, 1); }),
               "Texture update outside source image");
@@ -114,7 +114,7 @@ TEST_P(RendererOnLavapipe, UpdatesAreCheckedAndAGrownImageKeepsItsIndex) {
                   renderer.updateTexture(atlas, Image{16, 8, std::vector<unsigned char>(10)}, false, glyphs, 1);
               }),
               "Expected RGBA8 image");
-    const TextureRect grown[] = {{0, 0, 32, 16}};
+    const AtlasRect grown[] = {{0, 0, 32, 16}};
     EXPECT_NO_THROW(renderer.updateTexture(atlas, imageOf(32, 16), false, grown, 1));
     EXPECT_NO_THROW(renderer.updateTexture(atlas, imageOf(32, 16), false, glyphs, 3));
     EXPECT_EQ(renderer.createTexture(imageOf(1, 1), false), atlas + 1);
@@ -214,7 +214,7 @@ TEST_P(RendererOnLavapipe, AReplacedTextureIsWhatLaterFramesSample) {
     expectPixels(loadImage(root / "before.png"), {{1, 1, {255, 0, 0, 255}}});
     // A different size uploads a new texture; the draw must sample it, not the old one.
     const Image green{2, 1, {0, 255, 0, 255, 0, 255, 0, 255}};
-    const TextureRect whole[] = {{0, 0, 2, 1}};
+    const AtlasRect whole[] = {{0, 0, 2, 1}};
     renderer.updateTexture(atlas, green, false, whole, 1);
     renderer.frame(4, 4, &mesh, atlas, root / "after.png");
     expectPixels(loadImage(root / "after.png"), {{1, 1, {0, 255, 0, 255}}, {3, 3, {0, 255, 0, 255}}});

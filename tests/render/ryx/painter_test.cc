@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "render/ryx/batch.h"
-#include "render/ryx/check.h"
 #include "render/ryx/clip_scope.h"
 #include "tests/render/support/calyvane_fixture.h"
 
@@ -262,16 +261,8 @@ TEST_F(RyxPainter, CalyvaneFailuresBecomeExceptions) {
     EXPECT_EQ(messageOf([&] { painter.circle({5, 5}, 100, kRed, 1); }), "Ryx exceeded Calyvane frame capacity");
     painter.fillBox({0, 0, 1, 1}, kRed, 0);
     EXPECT_THROW(painter.fillBox({0, 0, 1, 1}, kRed, 0), std::length_error);
+    EXPECT_EQ(messageOf([&] { painter.fillBox({0, 0, 1, 1}, kRed, 0); }), "Ryx exceeded Calyvane frame capacity");
     calyvaneDestroy(small);
-}
-
-TEST(RyxCheck, MapsResultsToExceptions) {
-    EXPECT_NO_THROW(ryx::checkCalyvane(CALYVANE_OK));
-    EXPECT_THROW(ryx::checkCalyvane(CALYVANE_CAPACITY), std::length_error);
-    EXPECT_EQ(messageOf([] { ryx::checkCalyvane(CALYVANE_CAPACITY); }), "Ryx exceeded Calyvane frame capacity");
-    EXPECT_THROW(ryx::checkCalyvane(CALYVANE_INVALID), std::logic_error);
-    EXPECT_EQ(messageOf([] { ryx::checkCalyvane(CALYVANE_UNSUPPORTED); }), "Calyvane error 2");
-    EXPECT_EQ(messageOf([] { ryx::checkCalyvane(41); }), "Calyvane error 41");
 }
 
 using RyxClipScope = RyxPainter;

@@ -49,6 +49,24 @@ TEST(UiStrokeTest, VertexAndTriangleCountsPerKind) {
     }
 }
 
+// The mesh keeps each triangle's vertices in batch order, whatever order the compiler evaluates
+// call arguments in.
+TEST(UiStrokeTest, TriangleVerticesKeepTheBatchOrder) {
+    const std::vector<ryx::Vertex> vertices{{0, 0, 0xFF0000FF, 0},   {10, 0, 0xFF00FF00, 0},  {0, 10, 0xFFFF0000, 0},
+                                            {20, 20, 0xFFFFFFFF, 0}, {30, 20, 0xFFFFFFFF, 0}, {20, 30, 0xFFFFFFFF, 0}};
+    UiMesh mesh;
+    strokePath(mesh, batchOf(ryx::RYX_TRIANGLES, vertices, 1), kWhite);
+    ASSERT_EQ(mesh.vertices.size(), 6u);
+    const float expected[6][2] = {{100, 200}, {110, 200}, {100, 210}, {120, 220}, {130, 220}, {120, 230}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(mesh.vertices[i].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(mesh.vertices[i].y, expected[i][1]) << i;
+    }
+    EXPECT_FLOAT_EQ(mesh.vertices[0].r, 1);
+    EXPECT_FLOAT_EQ(mesh.vertices[1].g, 1);
+    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST(UiStrokeTest, AnInvalidBatchDrawsNothing) {
     const std::vector<ryx::Vertex> vertices{{0, 0, 0xFFFFFFFF, 0}, {10, 0, 0xFFFFFFFF, 0}};
     ryx::Batch batch = batchOf(ryx::RYX_STRIP, vertices, 2);
