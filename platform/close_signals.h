@@ -12,7 +12,8 @@ class CloseSignals {
 public:
     // Blocks the three signals in the calling thread, and so in every thread it starts later:
     // make it in main before any other thread. onSignal runs on the watching thread for each
-    // signal taken.
+    // signal taken. A signal the program was started with ignored (as nohup ignores SIGHUP)
+    // stays ignored and is not watched.
     explicit CloseSignals(std::function<void()> onSignal);
     // Stops the watch and unblocks the signals in the calling thread again.
     ~CloseSignals();
