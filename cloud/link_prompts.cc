@@ -2,7 +2,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
 
 #include "cloud/project_links.h"
 #include "core/text.h"
@@ -29,9 +29,11 @@ std::string workingCopyQuestion(const Project& copy, std::int64_t latestRevision
 }
 
 bool confirmWorkingCopy(const Project& copy, std::int64_t latestRevision) {
-    // A question that cannot be asked counts as No, as a failed message box does.
-    std::error_code ignored;
-    return korvel::platform::askQuestion("Korvel Cloud", workingCopyQuestion(copy, latestRevision), ignored);
+    using korvel::platform::DialogAnswer;
+    const DialogAnswer answer =
+        korvel::platform::askQuestion("Korvel Cloud", workingCopyQuestion(copy, latestRevision));
+    if (answer == DialogAnswer::CannotAsk) throw std::runtime_error("Cannot show the question dialog");
+    return answer == DialogAnswer::Accepted;
 }
 
 std::string initialFolderName(const korvel::Json& record) {
@@ -45,17 +47,18 @@ std::string initialFolderName(const korvel::Json& record) {
 }
 
 std::filesystem::path chooseCloudFolder(const std::string& serverLabel, const korvel::Json& record) {
-    std::error_code error;
-    const auto chosen =
-        korvel::platform::chooseSavePath("Open project from " + serverLabel, initialFolderName(record), error);
-    if (error == std::errc::io_error) throw std::runtime_error("Choose a local folder for the project");
-    if (error) throw std::runtime_error("Cannot show the Cloud project folder picker");
-    if (!chosen) return {};
-    const std::filesystem::path path = korvel::fromUtf8(*chosen);
-    if (!path.is_absolute() || std::filesystem::exists(std::filesystem::symlink_status(path))) {
+    using korvel::platform::DialogAnswer;
+    korvel::platform::Picker picker;
+    picker.kind = korvel::platform::PickerKind::SaveFile;
+    picker.title = "Open project from " + serverLabel;
+    picker.proposedName = initialFolderName(record);
+    korvel::platform::PickedPath chosen = korvel::platform::choosePath(picker);
+    if (chosen.answer == DialogAnswer::CannotAsk) throw std::runtime_error("Cannot show the file picker");
+    if (chosen.answer == DialogAnswer::Declined) return {};
+    if (std::filesystem::exists(std::filesystem::symlink_status(chosen.path))) {
         throw std::runtime_error("That name is taken. Choose a new folder name.");
     }
-    return path;
+    return std::move(chosen.path);
 }
 
 }  // namespace hub

@@ -31,13 +31,15 @@ std::optional<Project> openProjectLink(Hub& hub, std::string_view link, const st
 std::optional<Project> checkLocalCopy(const std::vector<Project>& projects, const std::string& origin,
                                       const korvel::Json& record);
 
-// Asks the user whether to open the working copy; true only for Yes.
+// Asks the user whether to open the working copy; true only for Yes. Throws when the question
+// cannot be shown.
 bool confirmWorkingCopy(const Project& copy, std::int64_t latestRevision);
 
 // The text of that question.
 std::string workingCopyQuestion(const Project& copy, std::int64_t latestRevision);
 
-// The new folder the user names for a download from the server; empty when cancelled.
+// The new folder the user names for a download from the server; empty when cancelled. Throws
+// when the picker cannot be shown.
 std::filesystem::path chooseCloudFolder(const std::string& serverLabel, const korvel::Json& record);
 
 // The folder name the picker proposes for the Cloud project record.

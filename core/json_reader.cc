@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "core/json_key_index.h"
 #include "core/json_scan.h"
+#include "core/utf8.h"
 
 namespace korvel {
 
@@ -42,24 +43,6 @@ int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // How many members and elements a text can hold at most: a member has a colon, an element
@@ -444,7 +427,7 @@ private:
                     if (low < 0xDC00 || low > 0xDFFF) jsonError("Invalid low surrogate");
                     unit = 0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00);
                 }
-                appendUtf8(out, unit);
+                platform::appendUtf8(out, unit);
                 return;
             }
             default:

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 
 #include "core/install_layout.h"
 #include "core/launch.h"
@@ -33,9 +32,8 @@ int hubStubMain(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         std::fflush(stderr);
-        // Standard error already carries the message, so a dialog that fails adds nothing.
-        std::error_code ignored;
-        korvel::platform::showError("Korvel Hub", error.what(), ignored);
+        // Standard error already carries the message, so a dialog that cannot be shown adds nothing.
+        korvel::platform::showError("Korvel Hub", error.what());
         return 1;
     }
 }

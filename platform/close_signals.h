@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace korvel::platform {
 
@@ -22,6 +23,7 @@ public:
 
 private:
     std::function<void()> onSignal_;
+    std::vector<int> watched_;
     std::atomic<bool> stopping_{false};
     std::thread watcher_;
 };

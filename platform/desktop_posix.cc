@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/errno_posix.h"
 #include "platform/process.h"
+#include "platform/utf8.h"
 
 namespace korvel::platform {
 
@@ -18,6 +21,9 @@ namespace {
 constexpr int kAccepted = 0;
 constexpr int kDeclined = 1;
 
+// The most a dialog may write as its answer.
+constexpr std::size_t kAnswerLimit = 64 * 1024;
+
 bool hasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
@@ -26,95 +32,142 @@ bool hasDisplay() {
     return false;
 }
 
-// The first executable regular "zenity" in PATH's absolute folders; empty when there is none.
-std::string findZenity() {
+// The first executable regular file of that name in PATH's absolute folders, so the working
+// folder is never searched.
+std::optional<std::filesystem::path> findOnPath(std::string_view name) {
     const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
+    if (path == nullptr) return std::nullopt;
     std::string_view rest = path;
     while (true) {
         const std::size_t colon = rest.find(':');
         const std::string_view folder = rest.substr(0, colon);
         if (!folder.empty() && folder.front() == '/') {
             std::string candidate(folder);
-            candidate += "/zenity";
+            candidate += '/';
+            candidate += name;
             struct stat status {};
             if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
                 ::access(candidate.c_str(), X_OK) == 0) {
                 return candidate;
             }
         }
-        if (colon == std::string_view::npos) return {};
+        if (colon == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(colon + 1);
     }
 }
 
 struct DialogEnd {
-    int status = -1;
-    std::string output;
+    DialogAnswer answer = DialogAnswer::CannotAsk;
+    std::string output;  // at most kAnswerLimit bytes
 };
 
-// Runs zenity with the arguments, its standard output collected, its input and errors on the
-// null device. Nothing when there is no way to ask.
-std::optional<DialogEnd> runZenity(std::vector<std::string> arguments, std::error_code& error) {
-    error.clear();
-    if (!hasDisplay()) return std::nullopt;
-    std::string program = findZenity();
-    if (program.empty()) return std::nullopt;
+DialogAnswer answerOf(int status) {
+    if (status == kAccepted) return DialogAnswer::Accepted;
+    if (status == kDeclined) return DialogAnswer::Declined;
+    return DialogAnswer::CannotAsk;
+}
+
+// Runs zenity with the arguments, its standard output collected up to the limit, its input and
+// errors on the null device.
+DialogEnd runZenity(std::vector<std::string> arguments, const OwnerWindow& owner) {
+    if (!hasDisplay()) return {};
+    const std::optional<std::filesystem::path> program = findOnPath("zenity");
+    if (!program) return {};
+    if (owner) {
+        arguments.push_back("--modal");
+        arguments.push_back("--attach=" + std::to_string(*owner));
+    }
+    arguments.insert(arguments.begin(), program->string());
     try {
         Pipe output = makePipe();
         Handle input = openNullDevice(false);
         Handle errors = openNullDevice(true);
-        arguments.insert(arguments.begin(), program);
-        ChildStart start{program, std::move(arguments), "/", {}, {input.get(), output.write.get(), errors.get()}};
+        ChildStart start{program->string(), std::move(arguments), "/", {}, {input.get(), output.write.get(), errors.get()}};
         Handle child = spawn(start, nullptr);
         output.write.reset();
         DialogEnd end;
         char buffer[4096];
         while (true) {
             const ssize_t count = retryOnInterrupt([&] { return ::read(output.read.get(), buffer, sizeof buffer); });
-            if (count < 0) {
-                error = lastError();
-                terminate(child.get());
-                return std::nullopt;
-            }
             if (count == 0) break;
+            if (count < 0 || end.output.size() + static_cast<std::size_t>(count) > kAnswerLimit) {
+                terminate(child.get());
+                return {};
+            }
             end.output.append(buffer, static_cast<std::size_t>(count));
         }
-        end.status = waitExitCode(child.get());
+        end.answer = answerOf(waitExitCode(child.get()));
         return end;
-    } catch (const std::system_error& failure) {
-        error = failure.code();
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+// One absolute path on one line of valid UTF-8, the line end removed; nothing otherwise.
+std::optional<std::filesystem::path> pathAnswer(std::string output) {
+    if (output.empty() || output.back() != '\n') return std::nullopt;
+    output.pop_back();
+    if (output.empty() || output.front() != '/' || output.find_first_of(std::string_view("\n\0", 2)) != std::string::npos ||
+        !isValidUtf8(output)) {
         return std::nullopt;
     }
+    return std::filesystem::path(std::move(output));
+}
+
+// zenity's "NAME | PATTERN PATTERN" form, which it splits at the first '|' and then at spaces.
+std::string filterArgument(const FileFilter& filter) {
+    if (filter.description.empty() || filter.description.find_first_of("|\n") != std::string::npos ||
+        filter.patterns.empty()) {
+        throw std::invalid_argument("A file filter needs a description without '|' and at least one pattern.");
+    }
+    std::string argument = "--file-filter=" + filter.description + " |";
+    for (const std::string& pattern : filter.patterns) {
+        if (pattern.empty() || pattern.find_first_of(" |\n") != std::string::npos) {
+            throw std::invalid_argument("A file filter pattern must be a word without spaces or '|'.");
+        }
+        argument += " " + pattern;
+    }
+    return argument;
+}
+
+std::vector<std::string> pickerArguments(const Picker& picker) {
+    std::vector<std::string> arguments{"--file-selection"};
+    if (picker.kind == PickerKind::SaveFile) arguments.push_back("--save");
+    if (picker.kind == PickerKind::Folder) arguments.push_back("--directory");
+    arguments.push_back("--title=" + picker.title);
+    // A name ending in '/' is a folder to open in; anything after it is the proposed name.
+    std::string initial = picker.startFolder.string();
+    if (!initial.empty() && initial.back() != '/') initial += '/';
+    initial += picker.proposedName;
+    if (!initial.empty()) arguments.push_back("--filename=" + initial);
+    for (const FileFilter& filter : picker.filters) arguments.push_back(filterArgument(filter));
+    return arguments;
 }
 
 }  // namespace
 
-bool askQuestion(const std::string& title, const std::string& text, std::error_code& error) {
-    const auto end =
-        runZenity({"--question", "--no-markup", "--default-cancel", "--title=" + title, "--text=" + text}, error);
-    if (!end) return false;
-    if (end->status == kAccepted) return true;
-    if (end->status != kDeclined) error = std::make_error_code(std::errc::io_error);
-    return false;
+DialogAnswer askQuestion(const std::string& title, const std::string& text, OwnerWindow owner) {
+    return runZenity({"--question", "--no-markup", "--default-cancel", "--title=" + title, "--text=" + text}, owner)
+        .answer;
 }
 
-void showError(const std::string& title, const std::string& text, std::error_code& error) {
-    const auto end = runZenity({"--error", "--no-markup", "--title=" + title, "--text=" + text}, error);
-    if (end && end->status != kAccepted && end->status != kDeclined) error = std::make_error_code(std::errc::io_error);
+DialogAnswer showError(const std::string& title, const std::string& text, OwnerWindow owner) {
+    return runZenity({"--error", "--no-markup", "--title=" + title, "--text=" + text}, owner).answer;
 }
 
-std::optional<std::string> chooseSavePath(const std::string& title, const std::string& initialName,
-                                          std::error_code& error) {
-    const auto end = runZenity({"--file-selection", "--save", "--title=" + title, "--filename=" + initialName}, error);
-    if (!end || end->status == kDeclined) return std::nullopt;
-    std::string path = end->output;
-    if (end->status != kAccepted || path.empty() || path.back() != '\n') {
-        error = std::make_error_code(std::errc::io_error);
-        return std::nullopt;
-    }
-    path.pop_back();
-    return path;
+PickedPath choosePath(const Picker& picker) {
+    DialogEnd end = runZenity(pickerArguments(picker), picker.owner);
+    if (end.answer != DialogAnswer::Accepted) return {end.answer, {}};
+    std::optional<std::filesystem::path> path = pathAnswer(std::move(end.output));
+    if (!path) return {};
+    return {DialogAnswer::Accepted, std::move(*path)};
+}
+
+std::optional<std::filesystem::path> findXdgOpen() { return findOnPath("xdg-open"); }
+
+std::filesystem::path folderToShow(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored) ? path : path.parent_path();
 }
 
 }  // namespace korvel::platform

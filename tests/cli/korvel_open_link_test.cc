@@ -157,6 +157,47 @@ TEST_F(KorvelOpenLink, ATrustedCopyPinnedToTheMissingEngineOpensAfterTheInstallW
     EXPECT_EQ(editorRunsAfter(1), (std::vector<EditorRun>{{"1.4.0", {"--project", manifest.string()}}}));
 }
 
+TEST_F(KorvelOpenLink, APromptThatCannotBeShownSaysSoWhereACancelledOneEndsQuietlyWithTwo) {
+    const fs::path engine = root / "engines" / "1.4.0";
+    makeRunnableEngine(engine, "1.4.0", Json{{"log", editorLog().string()}, {"KorvelEditor", Json{{"cloud", Json::Object{}}}}});
+    hub::Hub(program, storage).registerRuntime(engine);
+    struct Case {
+        bool display;
+        int exitCode;
+        std::string answer;
+        std::string errors;
+        int ending;
+    };
+    const std::string picker = "korvel: Cannot show the file picker\n";
+    const std::string question = "korvel: Cannot show the question dialog\n";
+    const Case cases[] = {
+        {false, 0, (root / "Picked").string() + "\n", picker, 1},
+        {true, 5, (root / "Picked").string() + "\n", picker, 1},
+        {true, 0, "Picked\n", picker, 1},
+        {true, 1, "", "", 2},
+    };
+    for (const Case& c : cases) {
+        c.display ? ::setenv("DISPLAY", ":77", 1) : ::unsetenv("DISPLAY");
+        zenity->answer(c.exitCode, Json(c.answer).dump());
+        const KorvelRun result = run({"open", kCloudLink});
+        EXPECT_EQ(result.errors, c.errors) << c.exitCode << c.answer;
+        EXPECT_EQ(result.exitCode, c.ending) << c.exitCode << c.answer;
+        EXPECT_EQ(result.output, "");
+    }
+    // The same for the question that trusts a copy already here, where an answer is a status.
+    trustedCopy();
+    for (Case c : {cases[0], cases[1], cases[3]}) {
+        if (c.errors == picker) c.errors = question;
+        c.display ? ::setenv("DISPLAY", ":77", 1) : ::unsetenv("DISPLAY");
+        zenity->answer(c.exitCode, Json(c.answer).dump());
+        const KorvelRun result = run({"open", kCloudLink});
+        EXPECT_EQ(result.errors, c.errors) << c.exitCode << c.answer;
+        EXPECT_EQ(result.exitCode, c.ending) << c.exitCode << c.answer;
+    }
+    EXPECT_EQ(zenity->runs().size(), 5u);
+    EXPECT_TRUE(editorRuns(editorLog()).empty());
+}
+
 TEST_F(KorvelOpenLink, AGitLinkIsOpenedWithoutAnyOfferAndACancelledOneEndsWithTwo) {
     const fs::path orbit = writeProject(root / "Orbit", "Orbit");
     const fs::path engine = root / "engines" / "1.2.0";

@@ -217,6 +217,22 @@ TEST_F(ProjectLinks, AnExistingCopyOpensOnlyWhenTheUserTrustsIt) {
     EXPECT_TRUE(reservationFree());
 }
 
+TEST_F(ProjectLinks, ATrustQuestionThatCannotBeShownFailsAndOpensNothing) {
+    startCloud();
+    addEngine("1.4.0", Json{{"cloud", Json::Object{}}});
+    trackedCopy(5);
+    hub::Hub hub = makeHub();
+    zenity->answer(5);
+    EXPECT_EQ(failureOf([&] { hub::openProjectLink(hub, kCloudLink, "", std::nullopt); }),
+              "Cannot show the question dialog");
+    ::unsetenv("DISPLAY");
+    EXPECT_EQ(failureOf([&] { hub::openProjectLink(hub, kCloudLink, "", std::nullopt); }),
+              "Cannot show the question dialog");
+    EXPECT_EQ(zenity->runs().size(), 1u);
+    EXPECT_TRUE(runs().empty());
+    EXPECT_TRUE(reservationFree());
+}
+
 TEST_F(ProjectLinks, CopiesThatMustNotBeReusedAskNothing) {
     startCloud();
     addEngine("1.4.0", Json{{"cloud", Json::Object{}}});
@@ -264,8 +280,9 @@ TEST_F(ProjectLinks, ThePickedFolderMustBeANewAbsolutePath) {
         {1, "", ""},
         {0, (root / "Taken").string() + "\n", "That name is taken. Choose a new folder name."},
         {0, (root / "Dangling").string() + "\n", "That name is taken. Choose a new folder name."},
-        {0, "New\n", "That name is taken. Choose a new folder name."},
-        {5, "", "Choose a local folder for the project"},
+        {0, "New\n", "Cannot show the file picker"},
+        {0, (root / "New").string(), "Cannot show the file picker"},
+        {5, (root / "New").string() + "\n", "Cannot show the file picker"},
     };
     for (const Case& c : cases) {
         zenity->answer(c.exitCode, Json(c.output).dump());

@@ -193,9 +193,9 @@ TEST_F(CloudTools, ALinkIsOpenedOnlyWhenTheUserAnswersInADialog) {
     // Standard input is the agent's channel: whatever happens, nothing of it is read.
     PipedInput input;
     korvel::testing::FakeZenity zenity(root / "zenity");
-    // No display: there is no way to ask, which counts as a refusal.
+    // No display: there is no way to ask, which the answer says instead of taking it for one.
     ::unsetenv("DISPLAY");
-    EXPECT_EQ(call("hub_open", Json{{"project", link}}), cancelled);
+    EXPECT_EQ(call("hub_open", Json{{"project", link}}), failure("Cannot show the file picker", "hub"));
     EXPECT_TRUE(zenity.runs().empty());
     EXPECT_EQ(input.unread(), 4);
     ::setenv("DISPLAY", ":77", 1);

@@ -1,41 +1,28 @@
 // A fake zenity first on PATH with a display set, for tests of the desktop dialogs: it answers
-// as told and logs the arguments of every run, one JSON array a line.
+// as told and logs every run, its arguments one JSON array a line and its arguments and
+// environment as FakeCall records.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_calls.h"
+
 namespace korvel::testing {
 
-// Restores PATH, DISPLAY and WAYLAND_DISPLAY when it ends.
+// Restores PATH, DISPLAY, WAYLAND_DISPLAY and the fake's log variable when it ends.
 class FakeZenity {
 public:
-    explicit FakeZenity(const std::filesystem::path& folder) : folder_(folder) {
-        for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            const char* value = ::getenv(name);
-            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        std::filesystem::create_directories(folder_);
-        std::filesystem::copy_file(std::filesystem::path(KORVEL_TOOLS_DIR) / "fake_zenity", folder_ / "zenity",
-                                   std::filesystem::copy_options::overwrite_existing);
-        ::setenv("PATH", (folder_.string() + ":" + saved_[0].value_or("/usr/bin:/bin")).c_str(), 1);
+    explicit FakeZenity(const std::filesystem::path& folder)
+        : folder_(folder), saved_({"PATH", "DISPLAY", "WAYLAND_DISPLAY", "KORVEL_FAKE_ZENITY_CALLS"}) {
+        installFake("fake_zenity", folder_, "zenity", saved_);
         ::setenv("DISPLAY", ":77", 1);
         ::unsetenv("WAYLAND_DISPLAY");
-    }
-    ~FakeZenity() {
-        const char* names[] = {"PATH", "DISPLAY", "WAYLAND_DISPLAY"};
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) {
-                ::setenv(names[i], saved_[i]->c_str(), 1);
-            } else {
-                ::unsetenv(names[i]);
-            }
-        }
+        ::setenv("KORVEL_FAKE_ZENITY_CALLS", (folder_ / "zenity-calls").c_str(), 1);
     }
     FakeZenity(const FakeZenity&) = delete;
     FakeZenity& operator=(const FakeZenity&) = delete;
@@ -46,6 +33,28 @@ public:
             << "{\"exit\": " << exitCode << ", \"stdout\": " << jsonStdout << "}";
     }
 
+    struct Answer {
+        int exitCode;
+        std::string output;  // written as it is: any bytes
+    };
+
+    // The next runs answer in this order, one each, the last for every run after them.
+    void answers(const std::vector<Answer>& list) const {
+        std::string config = "{\"answers\": [";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::filesystem::path output = folder_ / ("answer-" + std::to_string(i));
+            std::ofstream(output, std::ios::binary | std::ios::trunc) << list[i].output;
+            std::string name;
+            for (char c : output.string()) {
+                if (c == '"' || c == '\\') name += '\\';
+                name += c;
+            }
+            config += (i ? ", " : "") + std::string("{\"exit\": ") + std::to_string(list[i].exitCode) +
+                      ", \"stdoutFile\": \"" + name + "\"}";
+        }
+        std::ofstream(folder_ / "fake-zenity.json", std::ios::trunc) << config << "]}";
+    }
+
     // The arguments of each run so far, as the JSON lines the fake wrote.
     std::vector<std::string> runs() const {
         std::vector<std::string> lines;
@@ -54,9 +63,12 @@ public:
         return lines;
     }
 
+    // Each run so far with its arguments and environment.
+    std::vector<FakeCall> calls() const { return readFakeCalls(folder_ / "zenity-calls"); }
+
 private:
     std::filesystem::path folder_;
-    std::vector<std::optional<std::string>> saved_;
+    SavedVariables saved_;
 };
 
 }  // namespace korvel::testing
