@@ -23,20 +23,28 @@ struct ChildRun {
     long peakKiB = 0;
 };
 
-// The program is looked up on PATH; a child that cannot start or exits other than with 0 throws.
-inline ChildRun runTimedChild(std::vector<std::string> words, const std::string& input = {}) {
+// Starts the program, looked up on PATH, with standard output (and with quiet, standard error)
+// discarded and standard input read from the file when one is named; throws when it cannot.
+inline pid_t spawnChild(std::vector<std::string> words, const std::string& input, bool quiet) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (!input.empty()) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
     pid_t pid;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("Cannot start " + words[0] + ".");
+    return pid;
+}
+
+// A child that cannot start or exits other than with 0 throws.
+inline ChildRun runTimedChild(std::vector<std::string> words, const std::string& input = {}) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawnChild(words, input, false);
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("Cannot wait for " + words[0] + ".");

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "core/install_layout.h"
 #include "core/launch.h"
+#include "core/text.h"
 #include "launchers/launch_arguments.h"
 #include "platform/desktop.h"
 #include "platform/names.h"
@@ -30,10 +32,12 @@ int hubStubMain(int argc, char** argv) {
         startHub(argc, argv);
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        // Bytes outside UTF-8 and control characters are shown as \xHH, in the box as here.
+        const std::string message = korvel::terminalText(error.what());
+        std::fprintf(stderr, "%s\n", message.c_str());
         std::fflush(stderr);
         // Standard error already carries the message, so a dialog that cannot be shown adds nothing.
-        korvel::platform::showError("Korvel Hub", error.what());
+        korvel::platform::showError("Korvel Hub", message);
         return 1;
     }
 }

@@ -12,6 +12,8 @@ KORVEL_PACKAGES=(
   libharfbuzz-dev libfontconfig-dev libglfw3-dev libvulkan-dev libvulkan-volk-dev vulkan-validationlayers libx11-dev
   glslc spirv-tools xvfb xauth fonts-dejavu-core fonts-symbola fonts-inter fonts-inter-variable
   libxrandr-dev  # the X11 headers GLFW's native-handle header includes
+  zenity xdg-utils  # the hub's dialogs and what opens folders and pages
+  xdotool xclip     # the windowed hub's tests drive it as a user and read its clipboard
 )
 # Installed apart from the list, each by its own step below.
 KORVEL_BACKPORTS_PACKAGE=mesa-vulkan-drivers

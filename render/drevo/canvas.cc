@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "render/calyvane/calyvane_check.h"
+#include "render/ryx/clip_scope.h"
 
 namespace drevo {
 namespace {
@@ -67,6 +68,7 @@ void Canvas::drawText(ryx::Box box, std::string_view text, TextStyle style, std:
     desc.alignX = align == 0 ? 0.0f : align == 2 ? 1.0f : 0.5f;
     desc.alignY = 0.5f;
     calyvane::check(calyvaneAddText(instance_, &placement, &desc), "Drevo");
+    if (recorder != nullptr) recorder->push_back({std::string(text), box, colour, style, ryx::clipInForce(instance_)});
 }
 
 Hit Canvas::hit(std::uint32_t id, ryx::Box box, bool ellipse) {

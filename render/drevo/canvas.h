@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/calyvane/calyvane.h"
 #include "render/ryx/box.h"
@@ -28,6 +31,15 @@ struct Hit {
     float fx = 0, fy = 0;  // x / width and y / height, clamped to [0, 1]
 };
 
+// One text as drawn, in pixels, with the clip in force (none: unclipped).
+struct DrawnText {
+    std::string text;
+    ryx::Box box;
+    std::uint32_t colour;
+    TextStyle style;
+    std::optional<ryx::Box> clip;
+};
+
 using FontKeyFunction = std::function<std::uint32_t(float px, std::uint32_t style)>;
 
 class Canvas {
@@ -47,6 +59,8 @@ public:
 
     // While false every hit test answers nothing; the View sets it each frame.
     bool interactive = true;
+    // While set, every text drawn is also appended here.
+    std::vector<DrawnText>* recorder = nullptr;
 
 private:
     CalyvaneTextDesc textDesc(std::string_view text, const TextStyle& style, std::uint32_t colour) const;

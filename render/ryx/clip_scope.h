@@ -1,6 +1,8 @@
 // ryx::ClipScope: clips what is drawn during its lifetime to a box through a Calyvane group.
 #pragma once
 
+#include <optional>
+
 #include "render/calyvane/calyvane.h"
 #include "render/ryx/box.h"
 
@@ -18,5 +20,9 @@ public:
 private:
     CalyvaneInstance* instance_;  // null after a move
 };
+
+// The clip in force for the instance on this thread: the intersection of its live scopes'
+// boxes, none outside every scope.
+std::optional<Box> clipInForce(const CalyvaneInstance* instance);
 
 }  // namespace ryx

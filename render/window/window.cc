@@ -14,8 +14,8 @@ namespace {
 constexpr int kEscape = 256;
 constexpr int kF11 = 300;
 
-// Live windows; GLFW runs while there is one. UI thread only.
-int liveWindows = 0;
+// Live windows and sessions; GLFW runs while there is one. UI thread only.
+int glfwUsers = 0;
 
 std::string glfwReason() {
     const char* description = nullptr;
@@ -49,15 +49,28 @@ GLFWmonitor* nearestMonitor(GLFWwindow* window) {
     return glfwGetPrimaryMonitor();
 }
 
+void startGlfw() {
+    if (glfwUsers == 0 && glfwInit() != GLFW_TRUE) {
+        throw std::runtime_error("Cannot initialize GLFW - " + glfwReason());
+    }
+    ++glfwUsers;
+}
+
+void stopGlfw() {
+    if (--glfwUsers == 0) glfwTerminate();
+}
+
 }  // namespace
+
+GlfwSession::GlfwSession() { startGlfw(); }
+
+GlfwSession::~GlfwSession() { stopGlfw(); }
 
 Window::Window(int width, int height, const char* title, bool hidden) {
     if (width <= 0 || height <= 0 || title == nullptr) {
         throw std::invalid_argument("Invalid window dimensions or title");
     }
-    if (liveWindows == 0 && glfwInit() != GLFW_TRUE) {
-        throw std::runtime_error("Cannot initialize GLFW - " + glfwReason());
-    }
+    startGlfw();
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_VISIBLE, hidden ? GLFW_FALSE : GLFW_TRUE);
@@ -65,10 +78,9 @@ Window::Window(int width, int height, const char* title, bool hidden) {
     window_ = glfwCreateWindow(width, height, title, nullptr, nullptr);
     if (window_ == nullptr) {
         const std::string message = "Cannot create GLFW window - " + glfwReason();
-        if (liveWindows == 0) glfwTerminate();
+        stopGlfw();
         throw std::runtime_error(message);
     }
-    ++liveWindows;
     glfwSetWindowUserPointer(window_, this);
     glfwSetKeyCallback(window_, onKey);
     glfwSetMouseButtonCallback(window_, onMouseButton);
@@ -81,7 +93,7 @@ Window::Window(int width, int height, const char* title, bool hidden) {
 
 Window::~Window() {
     glfwDestroyWindow(window_);
-    if (--liveWindows == 0) glfwTerminate();
+    stopGlfw();
 }
 
 void Window::onKey(GLFWwindow* window, int key, int, int action, int) {
@@ -140,6 +152,11 @@ void Window::requestClose() {
 }
 
 void Window::updateCursor() {
+    if (testPointer_) {
+        cursorX_ = testPointer_->x;
+        cursorY_ = testPointer_->y;
+        return;
+    }
     int width = 0, height = 0;
     glfwGetWindowSize(window_, &width, &height);
     double x = 0.0, y = 0.0;
@@ -174,6 +191,7 @@ bool Window::keyPressedOrRepeated(int key) const {
 }
 
 bool Window::mouseDown(int button) const {
+    if (testPointer_) return button == 0 && testPointer_->down;
     return validButton(button) && glfwGetMouseButton(window_, button) == GLFW_PRESS;
 }
 
@@ -194,5 +212,22 @@ int Window::framebufferHeight() const {
 NativeWindow Window::nativeHandle() const {
     return NativeWindow{glfwGetX11Display(), static_cast<uint64_t>(glfwGetX11Window(window_))};
 }
+
+float Window::contentScale() const {
+    float x = 1.0f;
+    glfwGetWindowContentScale(window_, &x, nullptr);
+    return x;
+}
+
+bool Window::focused() const {
+    return testFocus_ ? *testFocus_ : glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE;
+}
+
+void Window::setTestPointer(float x, float y, bool down) {
+    if (down && !(testPointer_ && testPointer_->down)) input_.mouse[0] = true;
+    testPointer_ = TestPointer{x, y, down};
+}
+
+void Window::setTestFocus(bool focused) { testFocus_ = focused; }
 
 }  // namespace korvel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "render/window/input.h"
 
@@ -14,6 +15,16 @@ namespace korvel {
 struct NativeWindow {
     void* display;
     uint64_t window;
+};
+
+// Keeps GLFW started while it lives, counted together with the windows, so that a program can
+// ask the display before its window exists. Throws std::runtime_error when GLFW cannot start.
+class GlfwSession {
+public:
+    GlfwSession();
+    ~GlfwSession();
+    GlfwSession(const GlfwSession&) = delete;
+    GlfwSession& operator=(const GlfwSession&) = delete;
 };
 
 class Window {
@@ -40,6 +51,15 @@ public:
     int framebufferWidth() const;
     int framebufferHeight() const;
     NativeWindow nativeHandle() const;
+    // The display scale the window is shown at (1 for 96 dots per inch).
+    float contentScale() const;
+    bool focused() const;
+
+    // A test's own pointer and focus, read from the next pumpEvents on in place of what the
+    // window system reports: the cursor in framebuffer pixels and the primary button, whose
+    // going down counts as a press.
+    void setTestPointer(float x, float y, bool down);
+    void setTestFocus(bool focused);
 
     // The last completed interval and the cursor in framebuffer pixels.
     const WindowInput& lastInput() const { return lastInput_; }
@@ -60,7 +80,15 @@ private:
     void updateCursor();
     void toggleFullscreen();
 
+    struct TestPointer {
+        float x = 0.0f;
+        float y = 0.0f;
+        bool down = false;
+    };
+
     GLFWwindow* window_ = nullptr;
+    std::optional<TestPointer> testPointer_;
+    std::optional<bool> testFocus_;
     WindowInput input_;
     WindowInput lastInput_;
     float cursorX_ = 0.0f;

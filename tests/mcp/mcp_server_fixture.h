@@ -20,6 +20,7 @@
 
 #include "core/hub.h"
 #include "core/json.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_folder.h"
 #include "tests/support/temp_home.h"
 
@@ -41,9 +42,7 @@ public:
         if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         std::vector<std::string> argv{(std::filesystem::path(KORVEL_PROGRAMS_DIR) / "KorvelMcp").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> pointers;
-        for (std::string& argument : argv) pointers.push_back(argument.data());
-        pointers.push_back(nullptr);
+        const std::vector<char*> pointers = argvOf(argv);
         pid_ = ::fork();
         if (pid_ == 0) {
             const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

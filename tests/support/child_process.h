@@ -11,10 +11,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace korvel::testing {
 
 inline std::filesystem::path toolPath(const char* name) { return std::filesystem::path(KORVEL_TOOLS_DIR) / name; }
+
+// The argument vector for exec: pointers into the words, then null.
+inline std::vector<char*> argvOf(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 // Reads up to the next newline (left out), blocking.
 inline std::string readLine(int descriptor) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/ryx/clip_scope.h"
 #include "tests/render/support/calyvane_fixture.h"
 #include "tests/support/failure.h"
 
@@ -124,6 +125,41 @@ TEST_F(CanvasTest, FitLimitsTheSizeToTheBoxAndShrinksWideRuns) {
     EXPECT_EQ(sizes[1], 11.5f);  // 22.8 / 2 snaps to 11.5
     const std::vector<CalyvaneRect> boxes = glyphBoxes();
     EXPECT_FLOAT_EQ(boxes[1].x0 - boxes[0].x0, 11);  // half the tracking
+}
+
+TEST_F(CanvasTest, TheRecorderKeepsEachTextAsDrawnWithTheClipInForce) {
+    begin();
+    Canvas drevo = canvas();
+    std::vector<DrawnText> drawn;
+    drevo.drawText({0, 0, 50, 20}, "unrecorded", {10, 0, 0, 0}, 0xFF0000FF, 0, false);
+    drevo.recorder = &drawn;
+    drevo.drawText({1, 2, 50, 20}, "plain", {10, 0, 0, 0}, 0xFF0000FF, 0, false);
+    drevo.drawText({0, 0, 0, 20}, "empty box", {10, 0, 0, 0}, 0xFF0000FF, 0, false);
+    {
+        const ryx::ClipScope outer(instance, {0, 0, 100, 100});
+        const ryx::ClipScope inner(instance, {50, 60, 100, 100});
+        drevo.drawText({60, 70, 30, 20}, "clipped", {30, 0, 2, 0}, 0xFF00FF00, 2, true);
+    }
+    drevo.drawText({5, 5, 10, 10}, "after", {10, 0, 0, 0}, 0xFFFFFFFF, 1, false);
+    drevo.recorder = nullptr;
+    drevo.drawText({0, 0, 50, 20}, "off again", {10, 0, 0, 0}, 0xFF0000FF, 0, false);
+    end();
+
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].text, "plain");
+    EXPECT_EQ(drawn[0].box.x, 1);
+    EXPECT_EQ(drawn[0].box.y, 2);
+    EXPECT_EQ(drawn[0].colour, 0xFF0000FFu);
+    EXPECT_FALSE(drawn[0].clip.has_value());
+    EXPECT_EQ(drawn[1].text, "clipped");
+    // The nested clips intersect; the fitted style is the one drawn.
+    ASSERT_TRUE(drawn[1].clip.has_value());
+    EXPECT_EQ(drawn[1].clip->x, 50);
+    EXPECT_EQ(drawn[1].clip->y, 60);
+    EXPECT_EQ(drawn[1].clip->width, 50);
+    EXPECT_EQ(drawn[1].clip->height, 40);
+    EXPECT_LT(drawn[1].style.size, 30);
+    EXPECT_FALSE(drawn[2].clip.has_value());
 }
 
 TEST_F(CanvasTest, HitsWithoutAnIdOrBoxLeaveThePointerAlone) {

@@ -1,0 +1,8 @@
+#include "gui/view.h"
+
+namespace hub {
+
+// This build cannot replace itself yet.
+bool canSelfUpdate() { return false; }
+
+}  // namespace hub

@@ -1,0 +1,210 @@
+// hub::View: the whole state of KorvelHub's one window, repainted from it every frame. Members
+// are grouped by the file that gives them their behaviour.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/hub.h"
+#include "core/project.h"
+#include "core/release.h"
+#include "core/runtime.h"
+#include "gui/records.h"
+#include "render/drevo/canvas.h"
+#include "render/ryx/box.h"
+#include "render/ui/theme.h"
+#include "render/ui/ui_context.h"
+#include "render/window/window.h"
+#include "runtimes/codex_entry.h"
+
+namespace hub {
+
+// The VS Code check's answer: its state and the text shown beside it.
+struct VscodeState {
+    std::int32_t state = 1;
+    std::string version;
+};
+
+// A Cloud cover download in flight.
+struct CloudCoverLoad {
+    std::string sha256;
+    std::int64_t stamp = 0;
+    std::future<korvel::Image> image;
+};
+
+// A project cover render in flight.
+struct ProjectCoverLoad {
+    std::filesystem::path project;
+    std::int64_t stamp = 0;
+    std::future<korvel::Image> image;
+};
+
+class View {
+public:
+    // Construction, reload, pages and status (view.cc)
+
+    View(Hub& hub, korvel::Window& window, korvel::UiContext& ui, const korvel::Theme& theme);
+    // Sets the stale flags of the background tasks, then waits for each of them.
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Rereads everything that comes from files; Hub failures propagate.
+    void reload();
+    void setPage(std::int32_t page);
+    void setStatus(const std::string& text, bool error);
+    // The box's rounded outline; box and radius in UI units.
+    void outlineBox(ryx::Box box, std::uint32_t colour, float radius);
+
+    // Cloud projects and local copies (cloud_links.cc)
+
+    // The project is a Draft working copy older than its Cloud project's latest revision.
+    bool newerDraftRevision(const Project& project) const;
+
+    // The frame (frame.cc)
+
+    // Takes finished background results and handles the frame's input.
+    void update();
+    // Paints the frame in framebuffer pixels at the UI scale.
+    void draw(int width, int height, float scale);
+
+    // Background work (work.cc)
+
+    // Runs the action a widget queued during the frame; its failure becomes a status error.
+    void runPending();
+
+    // Release lists and update checks (releases.cc)
+
+    void startDownloads();
+    void requestReleases();
+    void pollReleases();
+
+    // The Cloud account (account.cc)
+
+    void checkAccount();
+    void clearProfile();
+
+    // Settings (settings.cc)
+
+    void checkIntegrations(bool force);
+
+    Hub* hub;
+    korvel::Window* window;
+    korvel::UiContext* ui;
+    drevo::Canvas canvas;
+    drevo::Canvas* canvasRef;
+    const std::uint32_t* colors;  // paper, text, muted, line, grid, accent, signal, on_accent
+    std::uint32_t paper, surface, raised, edge, rule, foreground, muted, faint, accent, highlight, hover, signal;
+
+    std::int32_t page = 0;
+    std::vector<Project> projects;
+    std::vector<Runtime> installs;
+    std::string server;
+    std::string serverError;
+
+    Profile profile;
+    std::future<Profile> accountTask;
+    std::function<void()> afterRefresh;
+    bool envToken = false;
+    bool tokenKnown = false;
+    bool refreshFailed = false;
+    bool webPageOpened = false;
+    bool refreshAgain = false;
+    std::int32_t location = 0;  // 0 All, 1 Local, 2 Cloud
+
+    std::vector<Release> releases;
+    std::atomic<bool> releasesStale{false};
+    std::future<std::vector<Release>> releasesTask;
+    std::atomic<bool> updateCheckStale{false};
+    std::future<std::optional<Release>> updateCheckTask;
+    std::optional<Release> newerHub;
+    std::atomic<bool> downloaded{false};
+    std::atomic<bool> updateStale{false};
+    std::future<std::filesystem::path> updateTask;
+    std::filesystem::path checkedHome;
+    std::string releasesFeed;
+    std::string releasesChannel;
+    std::string releasesError;
+    std::string updateError;
+    std::function<void()> afterReleases;
+    bool backgroundChecks = false;
+    bool canSelfUpdate = false;
+    bool releasesRequested = false;
+    std::string defaultVersion;
+
+    std::map<std::filesystem::path, Cover> localCovers;
+    std::array<CloudCoverLoad, 2> cloudCoverLoads;
+    ProjectCoverLoad projectCoverLoad;
+    std::int64_t coverStamp = 1;
+
+    std::string search;
+    std::string status;
+    std::string busyLabel;
+    std::string tooltip;
+    std::string shownTooltip;
+    double statusExpiry = 0;
+    double tooltipSince = 0;
+    double busySince = 0;
+    double nextFileCheck = 0;
+    std::int64_t hubJsonTime = 0;
+    std::int64_t versionsTime = 0;
+    bool focused = false;
+    bool grid = true;
+    bool sortByName = false;
+    bool favoritesOnly = false;
+    bool searchFocused = false;
+    bool searchSelectAll = false;
+    bool hovered = false;
+    bool dirty = true;
+    bool quit = false;
+    bool inputBlocked = false;
+    bool statusError = false;
+    bool catalogOpen = false;
+    float width = 0, height = 0;  // UI units
+    float scroll = 0;
+    float maxScroll = 0;
+    float scrollGrab = 0;
+    float scale = 0;
+    std::array<float, 3> pageScroll{};
+    std::int32_t hitId = 0;
+    std::int32_t menuSelection = 0, menuFirst = 0, submenu = -1, submenuFirst = 0, menuHover = -1;
+    double menuHoverSince = 0;
+    ryx::Box menuAnchor{}, menuBox{}, clip{};
+    std::int32_t menuPlacement = 2;
+    std::vector<Item> menu;
+    std::optional<Dialog> dialog;
+    std::future<std::function<void()>> workTask;
+    bool integrationsChecked = false;
+    std::future<CodexStatus> codexTask;
+    std::int32_t codexState = 0;
+    std::future<VscodeState> vscodeTask;
+    std::int32_t vscodeState = 1;
+    std::string vscodeVersion;
+    std::function<void()> pending;
+    float pointerX = 0, pointerY = 0;
+};
+
+// The account's Cloud project that a local project belongs to, if any (cloud_links.cc).
+const CloudProject* linkedCloudProject(const Profile& profile, const Project& project);
+// As linkedCloudProject, but none when the Cloud revision is older than the local one.
+const CloudProject* currentCloudProject(const Profile& profile, const Project& project);
+// A project on disk, linked to this profile's server, that the account cannot see as it is.
+bool isCloudProjectUnavailable(const Profile& profile, const Project& project);
+// Replaces the Cloud-only entries by one per Cloud project no local copy links to.
+void relinkProjects(const Profile& profile, std::vector<Project>& projects);
+
+// The text lower-cased the same way whatever the user's locale, for search and sort keys.
+std::string lowerKey(const std::string& text);
+
+// Whether this installation can update itself (self_update.cc).
+bool canSelfUpdate();
+
+}  // namespace hub
