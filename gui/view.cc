@@ -151,7 +151,7 @@ void View::setStatus(const std::string& text, bool error) {
 void View::outlineBox(ryx::Box box, std::uint32_t colour, float radius) {
     const ryx::Box pixels{box.x * scale, box.y * scale, box.width * scale, box.height * scale};
     const float width = canvas.theme().stroke * canvas.scale() / scale;
-    canvas.painter().strokeRoundedBox(pixels, colour, width, radius * scale * canvas.scale());
+    canvas.painter().strokeRoundedBox(pixels, colour, width, radius * canvas.scale());
 }
 
 }  // namespace hub
