@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/hub.h"
@@ -46,6 +48,9 @@ struct ProjectCoverLoad {
     std::int64_t stamp = 0;
     std::future<korvel::Image> image;
 };
+
+// How a button is filled, outlined and inked.
+enum class ButtonStyle : std::int32_t { Normal = 0, Primary = 1, Quiet = 2, Selected = 3, Dropdown = 4 };
 
 class View {
 public:
@@ -95,6 +100,44 @@ public:
     // Settings (settings.cc)
 
     void checkIntegrations(bool force);
+
+    // Buttons and hit regions (widgets_buttons.cc); boxes in UI units
+
+    // The pointer's dealings with an invisible region; asks for the tooltip while hovered.
+    drevo::Hit hitRegion(ryx::Box box, std::string tooltip);
+    // True on the frame the primary button goes down over it.
+    bool button(ryx::Box box, Icon icon, std::string label, ButtonStyle style, std::string tooltip);
+
+    // Text, path text, paragraphs and text editing (widgets_text.cc)
+
+    // One line, shortened with a trailing ellipsis to the box width.
+    void text(ryx::Box box, std::string value, float size, std::uint32_t colour, int styleByte, int align,
+              float tracking);
+    // A path in muted text, shortened in the middle at folder separators.
+    void fitText(ryx::Box box, std::string path, float size);
+    // The centred muted line under a page title.
+    void paragraph(float x0, float x1, std::string value);
+    // Applies this frame's keys to a text value whose caret is always at its end.
+    void editText(std::string& value, bool& selectAll);
+
+    // Panels, Settings rows and section headers (widgets_panels.cc)
+
+    void fillPanel(ryx::Box box, std::uint32_t colour);
+    void fillRounded(ryx::Box box, std::uint32_t colour, float radius);
+    // One 60-unit row from y, keeping reserve units free on the right for the caller's controls.
+    void paintSettingRow(float x0, float x1, float y, Icon icon, std::string title, std::string detail,
+                         float reserve);
+    void paintSectionHeader(float x0, float x1, float y, std::string title);
+
+    // The page scrollbar (widgets_scroll.cc)
+
+    // Clips to the page below top, clamps and drags the page scroll; returns the content's origin y.
+    float paintScrollbar(float top, float contentHeight, float right);
+
+    // Tooltips (tooltip.cc)
+
+    // Paints the frame's tooltip once it has been asked for long enough; called last in the frame.
+    void paintTooltip();
 
     Hub* hub;
     korvel::Window* window;
@@ -203,6 +246,31 @@ void relinkProjects(const Profile& profile, std::vector<Project>& projects);
 
 // The text lower-cased the same way whatever the user's locale, for search and sort keys.
 std::string lowerKey(const std::string& text);
+
+// The longest prefix of the text, in bytes and whole characters, that fits the width in pixels
+// together with the suffix (widgets_text.cc).
+std::size_t fitPrefix(drevo::Canvas& canvas, std::string_view text, const drevo::TextStyle& style, float maxWidth,
+                      std::string_view suffix);
+
+// What one frame's keys do to a text field (widgets_text.cc).
+struct TextEdit {
+    bool erase = false;  // Backspace or Delete
+    bool clear = false;  // Delete: everything goes, selected or not
+    std::string input;   // typed, or pasted and trimmed
+};
+
+// Applies the edit; input holding TAB, CR or LF, or that would pass 4096 bytes, is dropped
+// whole. True when the text changed.
+bool applyTextEdit(std::string& text, bool& selectAll, const TextEdit& edit);
+
+// The text without its leading and trailing spaces, tabs, CR and LF (widgets_text.cc).
+std::string trimWhitespace(std::string text);
+
+// Up to two upper-case initials of a name's words; "Invalid UTF-8 path" for a name that is not
+// UTF-8 (widgets_labels.cc).
+std::string initials(std::string name);
+// "Stable" and "Preview" for the two catalog channels, any other text unchanged (widgets_labels.cc).
+std::string channelLabel(std::string channel);
 
 // Whether this installation can update itself (self_update.cc).
 bool canSelfUpdate();
