@@ -42,9 +42,9 @@ bool alreadyDone(CodexAction action, CodexStatus state) {
 CodexStatus codexStatus(const Hub& hub) {
     std::optional<fs::path> codex;
     try {
-        const fs::path root = installRoot(hub.programDir());
+        // Codex is looked for first, so a failure after it never reads as a missing codex.
         codex = findCodex();
-        return codexEntryStatus(*codex, root);
+        return codexEntryStatus(*codex, installRoot(hub.programDir()));
     } catch (...) {
         return codex ? CodexStatus::Unclassified : CodexStatus::NotFound;
     }

@@ -179,6 +179,13 @@ TEST_F(CodexIntegration, StatusWithoutCodexIsNotFound) {
     EXPECT_EQ(hub::codexStatus(makeHub()), CodexStatus::NotFound);
 }
 
+// Codex is there, so an installation whose root cannot be told is another failure, not a missing codex.
+TEST_F(CodexIntegration, StatusOfABrokenInstallationIsUnclassified) {
+    fs::remove(installRoot / "korvel");
+    EXPECT_EQ(hub::codexStatus(makeHub()), CodexStatus::Unclassified);
+    EXPECT_EQ(calls(), "");
+}
+
 // Output that cannot be read fails every action with its message and changes nothing.
 TEST_F(CodexIntegration, UnreadableAnswersChangeNothing) {
     const hub::Hub hub = makeHub();
