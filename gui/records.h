@@ -13,8 +13,39 @@
 
 namespace hub {
 
-// The hub's vector icons by number; None draws nothing.
-enum class Icon : std::int32_t { None = 0 };
+// The hub's vector icons by number; None, and any value outside Layers..Person, draws nothing.
+enum class Icon : std::int32_t {
+    None = 0,
+    Layers,
+    Grid,
+    Download,
+    Drive,
+    Folder,
+    Plus,
+    Chevron,
+    Link,
+    Search,
+    Star,
+    More,
+    List,
+    GridFilled,
+    Close,
+    ArrowRight,
+    Check,
+    CheckCircle,
+    Code,
+    Refresh,
+    Package,
+    Clock,
+    Copy,
+    Play,
+    File,
+    Sliders,
+    Sort,
+    ArrowLeft,
+    Cloud,
+    Person,
+};
 
 // One row of a popup menu.
 struct Item {
@@ -40,7 +71,7 @@ struct Dialog {
     std::string label1, value1;  // empty label: no field
     std::string label2, value2;
     std::function<void(std::string, std::string)> onConfirm;  // both values trimmed
-    std::int32_t focus = 0;  // the focused field, or the selected choice
+    std::int32_t focus = 0;                                   // the focused field, or the selected choice
     bool selectAll = false;
     std::vector<std::string> lines;
     std::vector<Choice> choices;

@@ -139,6 +139,12 @@ public:
     // Paints the frame's tooltip once it has been asked for long enough; called last in the frame.
     void paintTooltip();
 
+    // Icons (icons.cc)
+
+    // Paints the icon of the given size (UI units) centred on (centreX, centreY) in one colour;
+    // filled chooses the solid form of the Star.
+    void iconShape(Icon icon, float centreX, float centreY, float size, std::uint32_t colour, bool filled);
+
     Hub* hub;
     korvel::Window* window;
     korvel::UiContext* ui;
