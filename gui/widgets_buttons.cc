@@ -48,10 +48,19 @@ bool View::button(ryx::Box box, Icon icon, std::string label, ButtonStyle style,
         label.empty() ? 0.0f
                       : std::min(box.width - iconSlot - chevronSlot - 12, canvas.measureText(label, textStyle) / scale);
     const float start = box.x + box.width / 2 - (labelWidth + iconSlot + chevronSlot) / 2;
+    const float middle = box.y + box.height / 2;
+    if (icon != Icon::None) {
+        const bool labelled = !label.empty();
+        iconShape(icon, labelled ? start + 7 : box.x + box.width / 2, middle, labelled ? 15.0f : 16.0f, ink,
+                  style == ButtonStyle::Selected);
+    }
     if (!label.empty()) {
         // A label wider than its slot shrinks rather than being cut.
         canvas.drawText(toPixels({start + iconSlot, box.y, labelWidth + 2, box.height}, scale), label, textStyle, ink, 0,
                         true);
+    }
+    if (style == ButtonStyle::Dropdown) {
+        iconShape(Icon::Chevron, start + iconSlot + labelWidth + chevronSlot - 4, middle, 11, muted, false);
     }
     return hit.pressed;
 }

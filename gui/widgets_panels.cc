@@ -11,7 +11,9 @@ void View::fillRounded(ryx::Box box, std::uint32_t colour, float radius) {
     canvas.painter().fillBox(toPixels(box, scale), colour, radius * canvas.scale());
 }
 
-void View::paintSettingRow(float x0, float x1, float y, Icon, std::string title, std::string detail, float reserve) {
+void View::paintSettingRow(float x0, float x1, float y, Icon icon, std::string title, std::string detail,
+                           float reserve) {
+    iconShape(icon, x0 + 14, y + 30, 21, muted, false);
     const float textWidth = x1 - x0 - reserve - 58;
     text({x0 + 40, y + 30 - (detail.empty() ? 12.0f : 23.0f), textWidth, 24}, std::move(title), 15, foreground, 1, 0, 0);
     fitText({x0 + 40, y + 31, textWidth, 22}, std::move(detail), 13);
