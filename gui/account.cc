@@ -15,7 +15,9 @@ void View::clearProfile() {
     dirty = true;
 }
 
-// The account is not fetched yet: nothing to check.
+// The account is not fetched yet: nothing to check, start or take.
 void View::checkAccount() {}
+void View::refreshCloud(bool) {}
+void View::pollAccount() {}
 
 }  // namespace hub

@@ -6,5 +6,6 @@ namespace hub {
 void View::startDownloads() {}
 void View::requestReleases() {}
 void View::pollReleases() {}
+void View::browseReleases(bool) {}
 
 }  // namespace hub

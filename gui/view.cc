@@ -18,8 +18,13 @@ namespace {
 constexpr double kNoticeSeconds = 3.5;
 constexpr double kErrorSeconds = 9.0;
 
-// Nanoseconds since 1970 of the entry's last write, links followed; the smallest value when it
-// cannot be read.
+bool tokenFromEnvironment() {
+    const char* token = std::getenv("KORVEL_CLOUD_TOKEN");
+    return token != nullptr && *token != '\0';
+}
+
+}  // namespace
+
 std::int64_t lastWriteTime(const std::filesystem::path& path) {
     std::error_code error;
     const std::optional<korvel::platform::EntryStatus> status =
@@ -29,13 +34,6 @@ std::int64_t lastWriteTime(const std::filesystem::path& path) {
     }
     return status->writeSeconds * 1'000'000'000 + status->writeNanoseconds;
 }
-
-bool tokenFromEnvironment() {
-    const char* token = std::getenv("KORVEL_CLOUD_TOKEN");
-    return token != nullptr && *token != '\0';
-}
-
-}  // namespace
 
 View::View(Hub& hub, korvel::Window& window, korvel::UiContext& ui, const korvel::Theme& theme)
     : hub(&hub),

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/hub.h"
+#include "core/missing_version.h"
 #include "core/project.h"
 #include "core/release.h"
 #include "core/runtime.h"
@@ -33,6 +34,12 @@ namespace hub {
 struct VscodeState {
     std::int32_t state = 1;
     std::string version;
+};
+
+// The engine a link opening or Cloud download is to use; empty: the project's own.
+struct CheckoutEngine {
+    std::string version;
+    std::optional<ExpectedDraft> expected;
 };
 
 // A Cloud cover download in flight.
@@ -76,26 +83,76 @@ public:
 
     // The frame (frame.cc)
 
-    // Takes finished background results and handles the frame's input.
+    // Takes finished background results and handles the frame's input; a failure becomes a
+    // status error and ends the update.
     void update();
     // Paints the frame in framebuffer pixels at the UI scale.
     void draw(int width, int height, float scale);
 
+    // Finished background results (polls.cc)
+
+    // Takes the project cover render and the Cloud cover downloads that finished.
+    void pollProjectResult();
+    void pollCloudCovers();
+    // Takes the Codex entry's state; a failed check reads as unknown and shows its message.
+    void pollIntResult();
+    // Takes the VS Code state and version; a failed check reads as absent and shows its message.
+    void pollStatusResult();
+    // Takes the finished job: reloads, then runs its continuation; the job's failure propagates.
+    void pollWork();
+
+    // Storage-folder watch (file_watch.cc)
+
+    // Reloads when another program changed the storage folder, at most once a second and at
+    // once when the window gains the focus.
+    void checkStorage();
+
+    // Keys, wheel and dropped files (keys.cc)
+
+    void handleKeys();
+    void pageKeys();
+
     // Background work (work.cc)
 
+    // Starts the job on its own thread with a copy of the Hub; throws "Operation in progress"
+    // while another one runs. The job's continuation runs on the UI thread after a reload.
+    void work(const std::string& label, std::function<std::function<void()>(Hub&)> job);
     // Runs the action a widget queued during the frame; its failure becomes a status error.
     void runPending();
+
+    // Menus and dialog (overlays.cc)
+
+    // Applies the frame's keys to the open dialog or menu; false when neither is open.
+    bool overlayKeys();
+
+    // Projects page (projects.cc)
+
+    // The listed projects after the search and filters, in their shown order.
+    std::vector<const Project*> visibleProjects() const;
+
+    // Opening projects (opening.cc)
+
+    void openProject(Project project, bool offline, bool closeAfter);
+    void openLink(std::string link, bool closeAfter, CheckoutEngine engine);
+    void local(bool add);
+
+    // New projects (new_project.cc)
+
+    void newProject(std::optional<Project> source);
 
     // Release lists and update checks (releases.cc)
 
     void startDownloads();
     void requestReleases();
     void pollReleases();
+    void browseReleases(bool force);
 
     // The Cloud account (account.cc)
 
     void checkAccount();
     void clearProfile();
+    void refreshCloud(bool prompt);
+    void pollAccount();
 
     // Settings (settings.cc)
 
@@ -249,6 +306,14 @@ const CloudProject* currentCloudProject(const Profile& profile, const Project& p
 bool isCloudProjectUnavailable(const Profile& profile, const Project& project);
 // Replaces the Cloud-only entries by one per Cloud project no local copy links to.
 void relinkProjects(const Profile& profile, std::vector<Project>& projects);
+
+// Nanoseconds since 1970 of the entry's last write, links followed; the smallest value when it
+// cannot be read (view.cc).
+std::int64_t lastWriteTime(const std::filesystem::path& path);
+
+// Whether the Cloud marker of a linked project on this server changed since the project was
+// read (projects.cc).
+bool cloudMarkerChanged(const std::string& server, const Project& project);
 
 // The text lower-cased the same way whatever the user's locale, for search and sort keys.
 std::string lowerKey(const std::string& text);
