@@ -66,6 +66,9 @@ void View::pageKeys() {
     }
     const float before = scroll;
     if (!dialog && searchFocused) {
+        const std::string typed = search;
+        editText(search, searchSelectAll);
+        if (search != typed) scroll = 0;
         if (window->keyPressed(GLFW_KEY_ENTER)) {
             const std::vector<const Project*> shown = visibleProjects();
             if (!shown.empty()) {

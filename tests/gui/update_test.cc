@@ -224,6 +224,28 @@ TEST_F(UpdateTest, WhileAJobRunsKeysTheWatchAndStatusExpiryWait) {
     EXPECT_TRUE(view->status.empty());   // expired once the job ended
 }
 
+TEST_F(UpdateTest, TypingEditsTheFocusedSearchAndScrollsBackToTheTop) {
+    view->maxScroll = 2000;
+    view->scroll = 300;
+    input->type(U"orb");
+    input->frame();
+    EXPECT_TRUE(view->search.empty());  // not focused: typing is no search
+    EXPECT_EQ(view->scroll, 300);
+
+    view->searchFocused = true;
+    input->type(U"orb");
+    input->frame();
+    EXPECT_EQ(view->search, "orb");
+    EXPECT_EQ(view->scroll, 0);
+    // While the search has the keys, paging keys are no scrolling.
+    view->scroll = 300;
+    input->key(GLFW_KEY_PAGE_DOWN);
+    input->key(GLFW_KEY_BACKSPACE);
+    input->frame();
+    EXPECT_EQ(view->search, "or");
+    EXPECT_EQ(view->scroll, 0);
+}
+
 TEST_F(UpdateTest, EnterWithoutAMatchKeepsTheSearchFocused) {
     view->searchFocused = true;
     view->search = "nothing like it";

@@ -17,10 +17,14 @@ public:
         : view_(view),
           handle_(view.window->glfwWindow()),
           key_(installed(handle_, glfwSetKeyCallback)),
+          character_(installed(handle_, glfwSetCharCallback)),
           scroll_(installed(handle_, glfwSetScrollCallback)),
           drop_(installed(handle_, glfwSetDropCallback)) {}
 
     void key(int code, int action = GLFW_PRESS) { key_(handle_, code, 0, action, 0); }
+    void type(const std::u32string& text) {
+        for (const char32_t point : text) character_(handle_, static_cast<unsigned int>(point));
+    }
     void wheel(double notches) { scroll_(handle_, 0, notches); }
     void drop(const std::vector<std::string>& paths) {
         std::vector<const char*> items;
@@ -45,6 +49,7 @@ private:
     View& view_;
     GLFWwindow* handle_;
     GLFWkeyfun key_;
+    GLFWcharfun character_;
     GLFWscrollfun scroll_;
     GLFWdropfun drop_;
 };
