@@ -120,8 +120,14 @@ public:
     // Runs the action a widget queued during the frame; its failure becomes a status error.
     void runPending();
 
-    // Menus and dialog (overlays.cc)
+    // Menus and dialog (overlays.cc, overlays_menu.cc, overlays_dialog.cc, overlays_keys.cc)
 
+    // Opens the popup menu under the anchor (UI units): placement 0 aligns its left edges,
+    // any other value its right edges. Clears the search focus.
+    void openMenu(ryx::Box anchor, std::vector<Item> items, std::int32_t placement);
+    // Paints the open menu and submenu or, with no menu, the dialog, and turns their presses
+    // into the pending action; called once a frame after the page and the status strip.
+    void overlays();
     // Applies the frame's keys to the open dialog or menu; false when neither is open.
     bool overlayKeys();
 
