@@ -15,9 +15,10 @@ void View::clearProfile() {
     dirty = true;
 }
 
-// The account is not fetched yet: nothing to check, start or take.
+// The account is not fetched yet: nothing to check, start, take or sign out of.
 void View::checkAccount() {}
 void View::refreshCloud(bool) {}
 void View::pollAccount() {}
+void View::signOut() {}
 
 }  // namespace hub

@@ -9,6 +9,7 @@ namespace hub {
 
 // The page is not painted yet: nothing is listed.
 std::vector<const Project*> View::visibleProjects() const { return {}; }
+void View::paintProjects(float, float) {}
 
 bool cloudMarkerChanged(const std::string& server, const Project& project) {
     if (!project.exists || project.cloudId.empty() || project.endpoint != server) return false;

@@ -2,7 +2,8 @@
 
 namespace hub {
 
-// The integrations are not shown yet: nothing to check.
+// The integrations are not shown yet: nothing to check, nothing is drawn.
 void View::checkIntegrations(bool) {}
+void View::paintSettings(float, float) {}
 
 }  // namespace hub

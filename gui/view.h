@@ -86,8 +86,15 @@ public:
     // Takes finished background results and handles the frame's input; a failure becomes a
     // status error and ends the update.
     void update();
-    // Paints the frame in framebuffer pixels at the UI scale.
+
+    // Frame layout and status strip (layout.cc); sidebar and account menu (layout_brand.cc)
+
+    // Lays out and paints one frame, given in framebuffer pixels, at the UI scale.
     void draw(int width, int height, float scale);
+    // Paints the sidebar (title, page navigation, Cloud account block) and queues its presses.
+    void brand();
+    // Opens the account's menu with its right edge at the anchor's right edge.
+    void accountMenu(ryx::Box anchor);
 
     // Finished background results (polls.cc)
 
@@ -135,6 +142,13 @@ public:
 
     // The listed projects after the search and filters, in their shown order.
     std::vector<const Project*> visibleProjects() const;
+    // Paints the page between left and right (UI units).
+    void paintProjects(float left, float right);
+
+    // Installs page and release catalog (installs.cc)
+
+    // Paints the page, or the release catalog while catalogOpen is set, between left and right.
+    void paintInstalls(float left, float right);
 
     // Opening projects (opening.cc)
 
@@ -159,10 +173,13 @@ public:
     void clearProfile();
     void refreshCloud(bool prompt);
     void pollAccount();
+    void signOut();
 
     // Settings (settings.cc)
 
     void checkIntegrations(bool force);
+    // Paints the page between left and right (UI units).
+    void paintSettings(float left, float right);
 
     // Buttons and hit regions (widgets_buttons.cc); boxes in UI units
 

@@ -21,7 +21,13 @@ bool isEmptyBox(const ryx::Box& box) { return !(box.width > 0) || !(box.height >
 
 Canvas::Canvas(CalyvaneInstance* instance, FontKeyFunction fontKey, korvel::Theme theme, float scale)
     : theme_(std::move(theme)), scale_(scale), instance_(instance), painter_(instance), fontKey_(std::move(fontKey)) {
-    if (!fontKey_ || !std::isfinite(scale_) || !(scale_ > 0)) throw std::invalid_argument("Invalid Drevo canvas");
+    if (!fontKey_) throw std::invalid_argument("Invalid Drevo canvas");
+    setScale(scale);
+}
+
+void Canvas::setScale(float scale) {
+    if (!std::isfinite(scale) || !(scale > 0)) throw std::invalid_argument("Invalid Drevo canvas");
+    scale_ = scale;
 }
 
 float Canvas::pixelSize(const TextStyle& style) const {

@@ -48,6 +48,8 @@ public:
 
     const korvel::Theme& theme() const { return theme_; }
     float scale() const { return scale_; }
+    // The window's UI scale can change between frames; the same rule as the constructor's.
+    void setScale(float scale);
     ryx::Painter& painter() { return painter_; }
 
     // The style's pixel size: snapped to quarter pixels, within [1, 512].

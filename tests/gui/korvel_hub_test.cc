@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "core/json.h"
+#include "gui/text_dump.h"
 #include "render/image/image.h"
+#include "render/ryx/colour.h"
 #include "render/ui/theme.h"
 #include "tests/gui/hub_program.h"
 #include "tests/support/editor_runs.h"
@@ -26,8 +28,24 @@ std::uint32_t pixelAt(const korvel::Image& image, int x, int y) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint32_t shippedPaper() {
-    return korvel::loadTheme(std::filesystem::path(KORVEL_PROGRAMS_DIR) / "hub-assets" / "nocturne.theme").paper;
+korvel::Theme shippedTheme() {
+    return korvel::loadTheme(std::filesystem::path(KORVEL_PROGRAMS_DIR) / "hub-assets" / "nocturne.theme");
+}
+
+// The texts of a fresh hub's Projects page in a 1160 x 738 window at scale 1: the sidebar, the
+// page title and the signed-out account block.
+korvel::Json freshTexts() {
+    const korvel::Theme theme = shippedTheme();
+    const std::vector<drevo::DrawnText> texts{
+        {"Korvel Hub", {57, 0, 128, 76}, theme.ryx, {}, {}},
+        {"Projects", {55, 82, 118, 38}, theme.ryx, {}, {}},
+        {"Installs", {55, 126, 118, 38}, theme.muted, {}, {}},
+        {"Settings", {55, 170, 118, 38}, theme.muted, {}, {}},
+        {"Sign in", {59, 680, 96, 21}, theme.ryx, {}, {}},
+        {"Korvel Cloud", {59, 700, 96, 18}, theme.muted, {}, {}},
+        {"Projects", {224, 0, 650, 76}, theme.ryx, {}, {}},
+    };
+    return korvel::Json::parse(textDump(texts));
 }
 
 // Waits until the file exists, at most the time.
@@ -110,8 +128,16 @@ TEST_F(HubProgramTest, AHiddenRunSavesTheFrameItWasAskedForAndItsTexts) {
         const korvel::Image shot = korvel::loadImage(root / "shot.png");
         ASSERT_EQ(shot.width, 1160);
         ASSERT_EQ(shot.height, 738);
-        EXPECT_EQ(pixelAt(shot, 580, 369), shippedPaper());
-        EXPECT_EQ(korvel::Json::parse(readText(root / "texts.json")), korvel::Json(korvel::Json::Array{}));
+        const korvel::Theme theme = shippedTheme();
+        const std::uint32_t surface = ryx::mix(theme.paper, theme.grid, 0.24f);
+        const std::uint32_t rule = ryx::mix(theme.paper, theme.line, 0.4f);
+        EXPECT_EQ(pixelAt(shot, 580, 369), theme.paper);
+        EXPECT_EQ(pixelAt(shot, 96, 300), surface);
+        EXPECT_EQ(pixelAt(shot, 191, 300), rule);
+        EXPECT_EQ(pixelAt(shot, 600, 74), theme.paper);
+        EXPECT_EQ(pixelAt(shot, 600, 75), rule);
+        EXPECT_EQ(pixelAt(shot, 600, 76), theme.paper);
+        EXPECT_EQ(korvel::Json::parse(readText(root / "texts.json")), freshTexts());
     }
 
     const Run missing = run({"--hidden", "--capture", (root / "none" / "shot.png").string()});

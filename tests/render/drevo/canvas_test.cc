@@ -66,6 +66,17 @@ TEST_F(CanvasTest, PixelSizesSnapToQuartersWithinTheirRange) {
     }
 }
 
+TEST_F(CanvasTest, ARescaledCanvasSizesTextByItsNewScaleAndRefusesABadOne) {
+    Canvas drevo = canvas(1);
+    drevo.setScale(2);
+    EXPECT_EQ(drevo.scale(), 2);
+    EXPECT_EQ(drevo.pixelSize({10, 0, 0, 0}), 20);
+    for (float scale : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_EQ(failureOf([&] { drevo.setScale(scale); }), "Invalid Drevo canvas") << scale;
+        EXPECT_EQ(drevo.scale(), 2) << scale;
+    }
+}
+
 TEST_F(CanvasTest, MeasuringUsesTheKeyAndTheScaledTracking) {
     begin();
     Canvas drevo = canvas(2);
