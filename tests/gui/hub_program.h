@@ -30,6 +30,8 @@ public:
         const std::vector<char*> pointers = korvel::testing::argvOf(argv);
         pid_ = ::fork();
         if (pid_ == 0) {
+            // The test's own dispositions must not leak in: a shell's background job ignores SIGINT.
+            for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal, SIG_DFL);
             if (ignoreHangUp) ::signal(SIGHUP, SIG_IGN);
             const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             ::dup2(error, 2);
