@@ -190,5 +190,61 @@ TEST_F(HubProgramTest, TheWindowOpensTitledAtItsSizeOnTheDisplay) {
     EXPECT_EQ(hub.wait(), 0);
 }
 
+// The page title the last frame showed: the text in the header right of the sidebar.
+std::string shownTitle(const korvel::Json& dump) {
+    for (const korvel::Json& entry : dump.asArray()) {
+        if (entry.at("x").asNumber() > 192 && entry.at("y").asNumber() < 76) return entry.at("text").asString();
+    }
+    return "";
+}
+
+TEST_F(HubProgramTest, AUserChangesPagesWithAClickAndWithTheKeyboard) {
+    // Where the sidebar's labels are, from a hidden run of the same size.
+    ::setenv("KORVEL_HUB_TEXT_DUMP", (root / "hidden.json").c_str(), 1);
+    ASSERT_EQ(run({"--hidden", "--capture", (root / "hidden.png").string()}).exitCode, 0);
+    const korvel::Json hidden = korvel::Json::parse(readText(root / "hidden.json"));
+    EXPECT_EQ(shownTitle(hidden), "Projects");
+    double installsX = -1, installsY = -1;
+    for (const korvel::Json& entry : hidden.asArray()) {
+        if (entry.at("text").asString() == "Installs") {
+            installsX = entry.at("x").asNumber() + entry.at("w").asNumber() / 2;
+            installsY = entry.at("y").asNumber() + entry.at("h").asNumber() / 2;
+        }
+    }
+    ASSERT_GE(installsX, 0);
+
+    const struct {
+        std::string action;
+        const char* title;
+    } cases[] = {
+        {"mousemove --window %ID% " + std::to_string(static_cast<int>(installsX)) + " " +
+             std::to_string(static_cast<int>(installsY)) + " click 1",
+         "Installs"},
+        {"key --window %ID% ctrl+comma", "Settings"},
+    };
+    for (const auto& c : cases) {
+        // Without a capture the dump holds the last frame drawn before exit.
+        const std::filesystem::path dump = root / (std::string(c.title) + ".json");
+        ::setenv("KORVEL_HUB_TEXT_DUMP", dump.c_str(), 1);
+        HubProcess hub({}, root / "hub.err", false);
+        std::string id;
+        for (int tries = 0; id.empty() && tries < 300; ++tries) {
+            std::this_thread::sleep_for(100ms);
+            id = displayOutput("xdotool search --onlyvisible --name '^Korvel Hub$'");
+        }
+        ASSERT_FALSE(id.empty()) << readText(root / "hub.err");
+        id = id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(500ms);
+        std::string action = c.action;
+        action.replace(action.find("%ID%"), 4, id);
+        displayOutput("xdotool " + action);
+        // The next frames take the input; the dump keeps the last one drawn before exit.
+        std::this_thread::sleep_for(1500ms);
+        hub.signal(SIGTERM);
+        ASSERT_EQ(hub.wait(), 0) << readText(root / "hub.err");
+        EXPECT_EQ(shownTitle(korvel::Json::parse(readText(dump))), c.title) << c.action;
+    }
+}
+
 }  // namespace
 }  // namespace hub::testing
