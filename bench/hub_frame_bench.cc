@@ -4,26 +4,21 @@
 // allocations per frame after the first are counted with replaced allocation functions. Needs
 // an X display (a private Xvfb is started); run by hand: build/bench/hub_frame_bench.
 #include <GLFW/glfw3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/allocation_counter.h"
-#include "core/hub.h"
+#include "bench/hub_view_setup.h"
 #include "gui/view.h"
 #include "render/ui/ui_context.h"
 #include "render/window/window.h"
-#include "tests/support/private_x_server.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1160, kHeight = 738;
@@ -54,48 +49,36 @@ Figures measure(hub::View& view, korvel::UiContext& ui, korvel::Window& window, 
 }  // namespace
 
 int main() {
-    const fs::path root = fs::temp_directory_path() / ("korvel-hub-frame-" + std::to_string(::getpid()));
-    fs::create_directories(root / "hub");
-    const korvel::testing::PrivateXServer x;
-    if (x.name().empty()) {
+    korvel::bench::HubViewSetup setup("korvel-hub-frame");
+    if (!setup.ready) {
         std::fprintf(stderr, "Needs Xvfb.\n");
         return 1;
     }
-    ::setenv("KORVEL_HUB_HOME", (root / "hub").c_str(), 1);
-    ::setenv("KORVEL_CLOUD_URL", "http://127.0.0.1:9", 1);
-    const fs::path fonts = fs::path(KORVEL_TEST_DATA_DIR) / "fonts";
-    {
-        hub::Hub model(root / "program", root / "hub");
-        korvel::Window window(kWidth, kHeight, "Korvel Hub", true);
-        korvel::UiFonts uiFonts;
-        uiFonts.regular = fonts / "DejaVuSans.ttf";
-        uiFonts.emphasis = fonts / "DejaVuSans.ttf";
-        korvel::UiContext ui(uiFonts);
-        hub::View view(model, window, ui, korvel::Theme());
-        view.setStatus("Copied to clipboard.", false);
+    hub::View& view = *setup.view;
+    korvel::UiContext& ui = *setup.ui;
+    korvel::Window& window = *setup.window;
+    view.setStatus("Copied to clipboard.", false);
 
-        // The menu opens at the next frame's layout; its rows are ordinary ones.
-        measure(view, ui, window, 600, 300, 1);
-        std::vector<hub::Item> rows;
-        for (int i = 0; i < 30; ++i) rows.push_back(hub::Item{"Menu row " + std::to_string(i + 1), [] {}, hub::Icon::None, {}, false});
-        view.openMenu({600, 120, 10, 10}, rows, 2);
-        const Figures menu = measure(view, ui, window, 620, 200, 400);
+    // The menu opens at the next frame's layout; its rows are ordinary ones.
+    measure(view, ui, window, 600, 300, 1);
+    std::vector<hub::Item> rows;
+    for (int i = 0; i < 30; ++i) rows.push_back(hub::Item{"Menu row " + std::to_string(i + 1), [] {}, hub::Icon::None, {}, false});
+    view.openMenu({600, 120, 10, 10}, rows, 2);
+    const Figures menu = measure(view, ui, window, 620, 200, 400);
 
-        view.menu.clear();
-        view.setPage(1);
-        view.catalogOpen = true;
-        const float backX = (32 + 192 + 16), backY = 38;  // the back button's centre at 1160 units
-        measure(view, ui, window, backX, backY, 2);
-        glfwSetTime(glfwGetTime() + 2.0);  // past the tooltip's delay
-        const Figures tip = measure(view, ui, window, backX, backY, 400);
+    view.menu.clear();
+    view.setPage(1);
+    view.catalogOpen = true;
+    const float backX = (32 + 192 + 16), backY = 38;  // the back button's centre at 1160 units
+    measure(view, ui, window, backX, backY, 2);
+    glfwSetTime(glfwGetTime() + 2.0);  // past the tooltip's delay
+    const Figures tip = measure(view, ui, window, backX, backY, 400);
 
-        std::printf("shell with an open 30-row menu and the status strip: median %.3f ms, at most %ld heap allocations "
-                    "per frame after the first\n",
-                    menu.medianMillis, menu.allocations);
-        std::printf("shell with the back button's tooltip: median %.3f ms, at most %ld heap allocations per frame after "
-                    "the first (tooltip shown: %s)\n",
-                    tip.medianMillis, tip.allocations, view.shownTooltip.empty() ? "no" : view.shownTooltip.c_str());
-    }
-    fs::remove_all(root);
+    std::printf("shell with an open 30-row menu and the status strip: median %.3f ms, at most %ld heap allocations "
+                "per frame after the first\n",
+                menu.medianMillis, menu.allocations);
+    std::printf("shell with the back button's tooltip: median %.3f ms, at most %ld heap allocations per frame after "
+                "the first (tooltip shown: %s)\n",
+                tip.medianMillis, tip.allocations, view.shownTooltip.empty() ? "no" : view.shownTooltip.c_str());
     return 0;
 }
