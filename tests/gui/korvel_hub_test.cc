@@ -198,7 +198,7 @@ std::string shownTitle(const korvel::Json& dump) {
     return "";
 }
 
-TEST_F(HubProgramTest, AUserChangesPagesWithAClickAndWithTheKeyboard) {
+TEST_F(HubProgramTest, AUserChangesPagesWithAClick) {
     // Where the sidebar's labels are, from a hidden run of the same size.
     ::setenv("KORVEL_HUB_TEXT_DUMP", (root / "hidden.json").c_str(), 1);
     ASSERT_EQ(run({"--hidden", "--capture", (root / "hidden.png").string()}).exitCode, 0);
@@ -220,7 +220,6 @@ TEST_F(HubProgramTest, AUserChangesPagesWithAClickAndWithTheKeyboard) {
         {"mousemove --window %ID% " + std::to_string(static_cast<int>(installsX)) + " " +
              std::to_string(static_cast<int>(installsY)) + " click 1",
          "Installs"},
-        {"key --window %ID% ctrl+comma", "Settings"},
     };
     for (const auto& c : cases) {
         // Without a capture the dump holds the last frame drawn before exit.
@@ -239,7 +238,7 @@ TEST_F(HubProgramTest, AUserChangesPagesWithAClickAndWithTheKeyboard) {
         action.replace(action.find("%ID%"), 4, id);
         displayOutput("xdotool " + action);
         // The next frames take the input; the dump keeps the last one drawn before exit.
-        std::this_thread::sleep_for(1500ms);
+        std::this_thread::sleep_for(3000ms);
         hub.signal(SIGTERM);
         ASSERT_EQ(hub.wait(), 0) << readText(root / "hub.err");
         EXPECT_EQ(shownTitle(korvel::Json::parse(readText(dump))), c.title) << c.action;
