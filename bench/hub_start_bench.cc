@@ -20,6 +20,7 @@
 
 #include "bench/lavapipe_driver.h"
 #include "bench/timed_child.h"
+#include "tests/render/ui/test_fonts.h"
 #include "tests/support/private_x_server.h"
 
 namespace {
@@ -88,11 +89,7 @@ int main() {
         std::fprintf(stderr, "Needs Xvfb and lavapipe.\n");
         return 1;
     }
-    const fs::path fonts = fs::path(KORVEL_TEST_DATA_DIR) / "fonts";
-    std::ofstream(root / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << fonts.string()
-                                       << "</dir>\n<cachedir>" << (root / "cache").string()
-                                       << "</cachedir>\n</fontconfig>\n";
-    ::setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
+    korvel::testing::useOnlyFonts(root);
     ::setenv("KORVEL_HUB_HOME", (root / "hub").c_str(), 1);
     ::setenv("KORVEL_CLOUD_URL", "http://127.0.0.1:9", 1);
 

@@ -20,17 +20,10 @@ protected:
         ::unsetenv("FONTCONFIG_FILE");
         TempHome::TearDown();
     }
-    // Fonts from this folder only.
-    void useFontFolder(const std::filesystem::path& folder) {
-        writeText(root / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + folder.string() +
-                                           "</dir>\n<cachedir>" + (root / "font-cache").string() +
-                                           "</cachedir>\n</fontconfig>\n");
-        ::setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
-    }
 };
 
 TEST_F(UiFontsTest, TheSystemSansSerifWinsOverTheThemesFile) {
-    pinTestFonts(root);
+    useOnlyFonts(root);
     korvel::Theme theme;
     theme.font = "Symbola_hint.ttf";
     theme.emphasis = "Inter-Regular.otf";
@@ -46,7 +39,7 @@ TEST_F(UiFontsTest, TheSystemSansSerifWinsOverTheThemesFile) {
 }
 
 TEST_F(UiFontsTest, ThemeNamesWithAFolderOrBadBytesAreRefusedEvenWhenFontsExist) {
-    pinTestFonts(root);
+    useOnlyFonts(root);
     for (const char* name : {"fonts/DejaVuSans.ttf", "..\\DejaVuSans.ttf", "C:DejaVuSans.ttf"}) {
         EXPECT_EQ(failureOf([&] { findUiFont(name, false); }), "Expected a font filename in the Hub theme") << name;
     }
@@ -56,11 +49,11 @@ TEST_F(UiFontsTest, ThemeNamesWithAFolderOrBadBytesAreRefusedEvenWhenFontsExist)
 TEST_F(UiFontsTest, LinksAndEmptyFolders) {
     std::filesystem::create_directories(root / "linked");
     std::filesystem::create_symlink(testFont("DejaVuSans.ttf"), root / "linked" / "DejaVuSans.ttf");
-    useFontFolder(root / "linked");
+    useOnlyFonts(root, root / "linked");
     EXPECT_EQ(failureOf([&] { findUiFont("DejaVuSans.ttf", false); }), "No UI font found in the system fonts");
 
     std::filesystem::create_directories(root / "none");
-    useFontFolder(root / "none");
+    useOnlyFonts(root, root / "none");
     EXPECT_EQ(failureOf([&] { findUiFont("", false); }), "No UI font found in the system fonts");
 }
 

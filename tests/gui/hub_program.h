@@ -77,7 +77,7 @@ protected:
         // A box that waits for its OK would hold the hub: every box goes to the fake.
         zenity = std::make_unique<korvel::testing::FakeZenity>(root / "zenity");
         ::setenv("DISPLAY", x.name().c_str(), 1);
-        pinTestFonts(root);
+        useOnlyFonts(root);
         storage = root / "hub";
         ::setenv("KORVEL_HUB_HOME", storage.c_str(), 1);
         ::setenv("KORVEL_CLOUD_URL", "http://127.0.0.1:9", 1);

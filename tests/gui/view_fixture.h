@@ -6,36 +6,27 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "core/hub.h"
 #include "gui/view.h"
 #include "render/ui/ui_context.h"
 #include "render/window/window.h"
+#include "tests/render/ui/test_fonts.h"
 #include "tests/support/private_x_server.h"
 #include "tests/support/temp_home.h"
 
 namespace hub::testing {
 
-inline std::filesystem::path testFont(const char* name) {
-    return std::filesystem::path(KORVEL_TEST_DATA_DIR) / "fonts" / name;
-}
-
-// Only the test fonts, so every machine picks the same files.
-inline void pinTestFonts(const std::filesystem::path& root) {
-    std::ofstream(root / "fonts.conf", std::ios::trunc)
-        << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << testFont("DejaVuSans.ttf").parent_path().string()
-        << "</dir>\n<cachedir>" << (root / "font-cache").string() << "</cachedir>\n</fontconfig>\n";
-    ::setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
-}
+using korvel::testing::testFont;
+using korvel::testing::useOnlyFonts;
 
 class ViewTest : public korvel::testing::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
         ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
-        pinTestFonts(root);
+        useOnlyFonts(root);
         storage = root / "hub";
         ::setenv("KORVEL_HUB_HOME", storage.c_str(), 1);
         ::setenv("KORVEL_CLOUD_URL", "http://127.0.0.1:9", 1);

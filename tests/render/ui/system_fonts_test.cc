@@ -16,11 +16,7 @@ class SystemFontsTest : public testing::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        const std::filesystem::path fonts = testing::dejaVuSans().parent_path();
-        writeText(root / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + fonts.string() +
-                                           "</dir>\n<cachedir>" + (root / "cache").string() +
-                                           "</cachedir>\n</fontconfig>\n");
-        ::setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
+        testing::useOnlyFonts(root);
     }
     void TearDown() override {
         ::unsetenv("FONTCONFIG_FILE");
