@@ -99,15 +99,10 @@ void showInExplorer(const std::filesystem::path& path) {
     if (error && status.type() != std::filesystem::file_type::not_found) {
         throw std::filesystem::filesystem_error("status", path, error);
     }
+    const std::filesystem::file_type type = status.type();
+    if (type != std::filesystem::file_type::directory && type != std::filesystem::file_type::regular) throw cannotShow;
     // A file is shown by its folder: opening the file itself would open or run it.
-    std::filesystem::path folder;
-    if (status.type() == std::filesystem::file_type::directory) {
-        folder = path;
-    } else if (status.type() == std::filesystem::file_type::regular) {
-        folder = path.parent_path();
-    } else {
-        throw cannotShow;
-    }
+    const std::filesystem::path folder = korvel::platform::folderToShow(path);
     if (!openWithDesktop(folder.string())) throw cannotShow;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "cloud/endpoint.h"
@@ -101,12 +102,12 @@ void View::reload() {
     if (catalogOpen && hub->feed().empty()) setPage(1);
     projects = hub->projects();
     relinkProjects(profile, projects);
+    std::set<std::filesystem::path> projectFiles;
+    for (const Project& project : projects) {
+        if (!project.file.empty()) projectFiles.insert(project.file.lexically_normal());
+    }
     for (auto entry = localCovers.begin(); entry != localCovers.end();) {
-        bool listed = false;
-        for (const Project& project : projects) {
-            listed = listed || (!project.file.empty() && project.file.lexically_normal() == entry->first.lexically_normal());
-        }
-        if (listed) {
+        if (projectFiles.contains(entry->first.lexically_normal())) {
             entry->second.needsCheck = true;
             ++entry;
         } else {
