@@ -10,10 +10,10 @@ korvel_debian_sources=$work/debian.sources
 korvel_sources_list=$work/sources.list
 korvel_backports_sources=$work/backports.sources
 
-security822=$'Types: deb\nURIs: http://security.example.org/debian-security\nSuites: bookworm-security\n'
-mirror822=$'Types: deb\nURIs: http://mirror.example.org/debian\nSuites: bookworm bookworm-updates\n'"$security822"
-security_line=$'deb http://security.example.org/debian-security bookworm-security main\n'
-mirror_line=$'# deb http://commented.example.org/debian bookworm main\ndeb-src http://source.example.org/debian bookworm main\n'$security_line$'deb http://list.example.org/debian bookworm main\n'
+security822=$'Types: deb\nURIs: file:///srv/apt/debian-security\nSuites: bookworm-security\n'
+mirror822=$'Types: deb\nURIs: file:///srv/apt/mirror/debian\nSuites: bookworm bookworm-updates\n'"$security822"
+security_line=$'deb file:///srv/apt/debian-security bookworm-security main\n'
+mirror_line=$'# deb file:///srv/apt/commented/debian bookworm main\ndeb-src file:///srv/apt/source/debian bookworm main\n'$security_line$'deb file:///srv/apt/list/debian bookworm main\n'
 
 failures=0
 # check NAME DEBIAN_SOURCES SOURCES_LIST EXPECTED: "absent" leaves a file out; EXPECTED is the
@@ -39,9 +39,9 @@ check() {
   fi
 }
 
-check "deb822 mirror" "$mirror822" "$mirror_line" http://mirror.example.org/debian
-check "one-line mirror behind a security-only deb822 file" "$security822" "$mirror_line" http://list.example.org/debian
-check "one-line mirror alone" absent "$mirror_line" http://list.example.org/debian
+check "deb822 mirror" "$mirror822" "$mirror_line" file:///srv/apt/mirror/debian
+check "one-line mirror behind a security-only deb822 file" "$security822" "$mirror_line" file:///srv/apt/list/debian
+check "one-line mirror alone" absent "$mirror_line" file:///srv/apt/list/debian
 check "no source files" absent absent fails
 check "security archives only" "$security822" "$security_line" fails
 check "empty files" "" "" fails
