@@ -25,4 +25,6 @@ bool cloudMarkerChanged(const std::string& server, const Project& project) {
     return written != project.markerTime;
 }
 
+ryx::Box View::scaled(ryx::Box box) const { return {box.x * scale, box.y * scale, box.width * scale, box.height * scale}; }
+
 }  // namespace hub

@@ -115,4 +115,14 @@ struct Profile {
     std::map<std::string, Cover> covers;           // by cover SHA-256
 };
 
+// What a Cloud transfer job does when the project's engine is missing: Save reports it,
+// GetLatest offers to install it.
+enum class Transfer : std::int32_t { Save = 0, GetLatest = 1 };
+
+// One engine candidate of an engine offer.
+struct EngineChoice {
+    std::string version;
+    bool installed = false;  // an installed, ready engine of that version exists
+};
+
 }  // namespace hub

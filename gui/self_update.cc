@@ -5,4 +5,6 @@ namespace hub {
 // This build cannot replace itself yet.
 bool canSelfUpdate() { return false; }
 
+void View::updateHub() {}
+
 }  // namespace hub

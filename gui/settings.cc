@@ -6,4 +6,9 @@ namespace hub {
 void View::checkIntegrations(bool) {}
 void View::paintSettings(float, float) {}
 
+void View::setCloudServer(std::string) {}
+void View::switchStorage(bool) {}
+
+void catalogMenu(View&, ryx::Box) {}
+
 }  // namespace hub

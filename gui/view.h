@@ -145,15 +145,34 @@ public:
     // Paints the page between left and right (UI units).
     void paintProjects(float left, float right);
 
-    // Installs page and release catalog (installs.cc)
+    // The box with all four components multiplied by the UI scale.
+    ryx::Box scaled(ryx::Box box) const;
+
+    // Project and version menus (project_menu.cc)
+
+    void projectMenu(ryx::Box anchor, Project project);
+    void versionMenu(ryx::Box anchor, const Project& project);
+    bool canEditCloudDraft(const Project& project) const;
+    bool cloudRecordBehind(const Project& project) const;
+    // Pins the project to the version, or unpins it for an empty version.
+    void setProjectEngine(const Project& project, std::string version);
+
+    // Installs page (installs.cc)
 
     // Paints the page, or the release catalog while catalogOpen is set, between left and right.
     void paintInstalls(float left, float right);
+
+    // Release catalog view and engine offer card (catalog.cc)
+
+    void paintCatalog(float left, float right);
+    void paintEngineOffer(float left, float right);
 
     // Opening projects (opening.cc)
 
     void openProject(Project project, bool offline, bool closeAfter);
     void openLink(std::string link, bool closeAfter, CheckoutEngine engine);
+    void connectLocal(Project cloudEntry);
+    void launchEditor(const Project& project, bool offline, bool closeAfter, std::string version);
     void local(bool add);
 
     // New projects (new_project.cc)
@@ -167,6 +186,26 @@ public:
     void pollReleases();
     void browseReleases(bool force);
 
+    // Engine requirement offers and the install job (offers.cc, install_job.cc)
+
+    // The newest release of the channel in force, or none.
+    const Release* channelRelease() const;
+    void offerCheckoutEngine(const MissingVersion& missing, const std::string& server,
+                             std::function<void(CheckoutEngine)> then);
+    void offerCloudInstall(const std::string& version, const std::string& server, const std::string& verb,
+                           std::function<void()> then);
+    void offerEngineInstall(const std::string& version, const std::string& verb, std::function<void()> then);
+    void install(std::string version, bool repair, std::function<void()> then);
+
+    // The update channel (channel.cc)
+
+    // Paints the update-channel dropdown in the box and opens its menu.
+    void channelPicker(ryx::Box box);
+
+    // Self-update (self_update.cc)
+
+    void updateHub();
+
     // The Cloud account (account.cc)
 
     void checkAccount();
@@ -175,11 +214,31 @@ public:
     void pollAccount();
     void signOut();
 
+    // Cloud project actions (cloud_actions.cc)
+
+    // Appends the project's Cloud rows to the project menu being built.
+    void cloudItems(std::vector<Item>& items, ryx::Box anchor, Project project);
+    void connectMenu(ryx::Box anchor, Project local);
+    void confirmConnect(Project local, std::string cloudId);
+    bool hasLinkedProject(std::string cloudId) const;
+    void createCloud();
+    void chooseRevision(ryx::Box anchor, Project project, std::int64_t latest);
+    void openEarlierRevision(const Project& project, std::int64_t revision);
+
+    // Project covers (covers.cc)
+
+    // Paints the tile's cover, starting loads as needed.
+    void cover(const Project& project, ryx::Box box);
+    void coverMenu(ryx::Box anchor, const Project& project);
+
     // Settings (settings.cc)
 
     void checkIntegrations(bool force);
     // Paints the page between left and right (UI units).
     void paintSettings(float left, float right);
+    // An empty URL returns to the default server.
+    void setCloudServer(std::string url);
+    void switchStorage(bool useDefault);
 
     // Buttons and hit regions (widgets_buttons.cc); boxes in UI units
 
@@ -368,5 +427,40 @@ std::string channelLabel(std::string channel);
 
 // Whether this installation can update itself (self_update.cc).
 bool canSelfUpdate();
+
+// "korvel-project://cloud/" and the project's Cloud id (project_menu.cc).
+std::string projectLink(const Project& project);
+
+// Runs a project download as a job and opens what it brings (opening.cc); the server is the
+// download's Cloud server, empty for none.
+void downloadProject(View& view, std::string label, std::string server,
+                     std::function<std::optional<Project>(Hub&, const CheckoutEngine&)> download, bool closeAfter,
+                     CheckoutEngine engine);
+
+// Makes a new project in the folder, or a clone of the source there (new_project.cc).
+void makeProject(View& view, std::filesystem::path folder, std::optional<Project> source);
+
+// Reports a missing engine and switches to the Installs page (offers.cc).
+void requireEngine(View& view, std::string version);
+// The installed version to use for the required one, with the channel release as fallback (offers.cc).
+struct BestVersion {
+    std::string version;
+    bool installed = false;
+    bool found = false;
+};
+BestVersion bestInstalledVersion(const std::string& required, const std::vector<Runtime>& installs,
+                                 const Release* channelRelease);
+
+// Sets the update channel and starts the checks again (channel.cc).
+void applyChannel(View& view, std::string channel);
+// Forgets the release list and update state, shows the message, and starts the checks again (channel.cc).
+void resetReleaseState(View& view, std::string message);
+
+// Opens the release-catalog menu at the anchor (settings.cc).
+void catalogMenu(View& view, ryx::Box anchor);
+
+// The Cloud job of saving, getting the latest draft and connecting (cloud_actions.cc).
+void transfer(View& view, std::string label, std::string doneText, std::function<Project(Hub&)> job,
+              Transfer kind);
 
 }  // namespace hub
