@@ -30,6 +30,7 @@ struct Figures {
 
 Figures measure(hub::View& view, korvel::UiContext& ui, korvel::Window& window, float x, float y, int rounds) {
     std::vector<double> millis;
+    millis.reserve(static_cast<std::size_t>(rounds));
     long most = 0;
     for (int round = 0; round < rounds; ++round) {
         window.setTestPointer(x, y, false);

@@ -180,15 +180,22 @@ const std::vector<IconRow>& iconTable() {
 
 std::vector<IconPrimitive> iconPrimitives(Icon icon, float centreX, float centreY, float size, bool filled,
                                           const IconMetrics& metrics) {
+    std::vector<IconPrimitive> primitives;
+    iconPrimitives(primitives, icon, centreX, centreY, size, filled, metrics);
+    return primitives;
+}
+
+void iconPrimitives(std::vector<IconPrimitive>& primitives, Icon icon, float centreX, float centreY, float size,
+                    bool filled, const IconMetrics& metrics) {
+    primitives.clear();
     const std::vector<IconRow>& table = iconTable();
     const auto row = std::find_if(table.begin(), table.end(), [&](const IconRow& entry) { return entry.icon == icon; });
-    if (row == table.end()) return {};
+    if (row == table.end()) return;
     const auto point = [&](float gx, float gy) {
         return ryx::Point{((gx - 10) * size / 20 + centreX) * metrics.scale,
                           ((gy - 10) * size / 20 + centreY) * metrics.scale};
     };
     const auto length = [&](float grid) { return grid * size / 20 * metrics.scale; };
-    std::vector<IconPrimitive> primitives;
     for (const Shape& shape : row->shapes) {
         if (shape.form == (filled ? Form::Outlined : Form::Filled)) continue;
         const std::array<float, 6>& v = shape.values;
@@ -221,7 +228,6 @@ std::vector<IconPrimitive> iconPrimitives(Icon icon, float centreX, float centre
         }
         primitives.push_back(drawn);
     }
-    return primitives;
 }
 
 void paintIcon(ryx::Painter& painter, std::span<const IconPrimitive> primitives, std::uint32_t colour) {
@@ -255,7 +261,10 @@ void paintIcon(ryx::Painter& painter, std::span<const IconPrimitive> primitives,
 void View::iconShape(Icon icon, float centreX, float centreY, float size, std::uint32_t colour, bool filled) {
     const korvel::Theme& theme = canvas.theme();
     const IconMetrics metrics{scale, canvas.scale(), theme.stroke, theme.radius};
-    paintIcon(canvas.painter(), iconPrimitives(icon, centreX, centreY, size, filled, metrics), colour);
+    // Reused from icon to icon, so that painting icons allocates nothing once warm.
+    thread_local std::vector<IconPrimitive> primitives;
+    iconPrimitives(primitives, icon, centreX, centreY, size, filled, metrics);
+    paintIcon(canvas.painter(), primitives, colour);
 }
 
 }  // namespace hub

@@ -40,6 +40,9 @@ struct IconMetrics {
 // Star's solid form. None and values outside the icons give none.
 std::vector<IconPrimitive> iconPrimitives(Icon icon, float centreX, float centreY, float size, bool filled,
                                           const IconMetrics& metrics);
+// The same into the caller's vector, which is cleared first.
+void iconPrimitives(std::vector<IconPrimitive>& primitives, Icon icon, float centreX, float centreY, float size,
+                    bool filled, const IconMetrics& metrics);
 
 // Paints the primitives in one colour.
 void paintIcon(ryx::Painter& painter, std::span<const IconPrimitive> primitives, std::uint32_t colour);

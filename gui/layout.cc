@@ -63,9 +63,8 @@ void View::draw(int framebufferWidth, int framebufferHeight, float uiScale) {
     inputBlocked = overlayOpen || busy;
 
     const double now = glfwGetTime();
-    std::string stripText = status;
+    const std::string& stripText = busy ? busyLabel : status;
     if (busy) {
-        stripText = busyLabel;
         if (busySince == 0) busySince = now;
     } else {
         busySince = 0;

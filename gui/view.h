@@ -243,19 +243,19 @@ public:
     // Buttons and hit regions (widgets_buttons.cc); boxes in UI units
 
     // The pointer's dealings with an invisible region; asks for the tooltip while hovered.
-    drevo::Hit hitRegion(ryx::Box box, std::string tooltip);
+    drevo::Hit hitRegion(ryx::Box box, std::string_view tooltip);
     // True on the frame the primary button goes down over it.
-    bool button(ryx::Box box, Icon icon, std::string label, ButtonStyle style, std::string tooltip);
+    bool button(ryx::Box box, Icon icon, std::string_view label, ButtonStyle style, std::string_view tooltip);
 
     // Text, path text, paragraphs and text editing (widgets_text.cc)
 
     // One line, shortened with a trailing ellipsis to the box width.
-    void text(ryx::Box box, std::string value, float size, std::uint32_t colour, int styleByte, int align,
+    void text(ryx::Box box, std::string_view value, float size, std::uint32_t colour, int styleByte, int align,
               float tracking);
     // A path in muted text, shortened in the middle at folder separators.
-    void fitText(ryx::Box box, std::string path, float size);
+    void fitText(ryx::Box box, std::string_view path, float size);
     // The centred muted line under a page title.
-    void paragraph(float x0, float x1, std::string value);
+    void paragraph(float x0, float x1, std::string_view value);
     // Applies this frame's keys to a text value whose caret is always at its end.
     void editText(std::string& value, bool& selectAll);
 
@@ -264,9 +264,9 @@ public:
     void fillPanel(ryx::Box box, std::uint32_t colour);
     void fillRounded(ryx::Box box, std::uint32_t colour, float radius);
     // One 60-unit row from y, keeping reserve units free on the right for the caller's controls.
-    void paintSettingRow(float x0, float x1, float y, Icon icon, std::string title, std::string detail,
+    void paintSettingRow(float x0, float x1, float y, Icon icon, std::string_view title, std::string_view detail,
                          float reserve);
-    void paintSectionHeader(float x0, float x1, float y, std::string title);
+    void paintSectionHeader(float x0, float x1, float y, std::string_view title);
 
     // The page scrollbar (widgets_scroll.cc)
 

@@ -6,19 +6,19 @@
 
 namespace hub {
 
-drevo::Hit View::hitRegion(ryx::Box box, std::string tip) {
+drevo::Hit View::hitRegion(ryx::Box box, std::string_view tip) {
     ++hitId;
     const drevo::Hit hit = canvas.hit(static_cast<std::uint32_t>(hitId), toPixels(box, scale), false);
     if (hit.hovered) {
         hovered = true;
-        if (!tip.empty()) tooltip = std::move(tip);
+        if (!tip.empty()) tooltip.assign(tip);
     }
     return hit;
 }
 
-bool View::button(ryx::Box box, Icon icon, std::string label, ButtonStyle style, std::string tip) {
+bool View::button(ryx::Box box, Icon icon, std::string_view label, ButtonStyle style, std::string_view tip) {
     constexpr float radius = 5;
-    const drevo::Hit hit = hitRegion(box, std::move(tip));
+    const drevo::Hit hit = hitRegion(box, tip);
     const bool over = hit.hovered;
     std::uint32_t ink = foreground;
     switch (style) {

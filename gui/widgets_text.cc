@@ -25,7 +25,8 @@ bool isBlank(char byte) { return byte == ' ' || byte == '\t' || byte == '\r' || 
 std::size_t fitPrefix(drevo::Canvas& canvas, std::string_view text, const drevo::TextStyle& style, float maxWidth,
                       std::string_view suffix) {
     std::size_t low = 0, high = text.size();
-    std::string candidate;
+    // Kept between calls so that measuring the frame's text allocates nothing once warm.
+    thread_local std::string candidate;
     while (low < high) {
         const std::size_t middle = (low + high + 1) / 2;
         candidate.assign(text.substr(0, characterBoundary(text, middle)));
@@ -39,42 +40,49 @@ std::size_t fitPrefix(drevo::Canvas& canvas, std::string_view text, const drevo:
     return characterBoundary(text, low);
 }
 
-void View::text(ryx::Box box, std::string value, float size, std::uint32_t colour, int styleByte, int align,
+void View::text(ryx::Box box, std::string_view value, float size, std::uint32_t colour, int styleByte, int align,
                 float tracking) {
     if (value.empty() || !(box.width > 0) || !(box.height > 0)) return;
     const drevo::TextStyle style{size, static_cast<std::uint32_t>(styleByte), tracking, 1};
     const float maxWidth = box.width * scale;
-    if (canvas.measureText(value, style) > maxWidth) {
-        if (canvas.interactive && contains(box, pointerX, pointerY) && contains(clip, pointerX, pointerY)) {
-            tooltip = value;
-        }
-        value.resize(fitPrefix(canvas, value, style, maxWidth, kEllipsis));
-        value += kEllipsis;
+    if (canvas.measureText(value, style) <= maxWidth) {
+        canvas.drawText(toPixels(box, scale), value, style, colour, align, false);
+        return;
     }
-    canvas.drawText(toPixels(box, scale), value, style, colour, align, false);
+    if (canvas.interactive && contains(box, pointerX, pointerY) && contains(clip, pointerX, pointerY)) {
+        tooltip.assign(value);
+    }
+    thread_local std::string shortened;
+    shortened.assign(value.substr(0, fitPrefix(canvas, value, style, maxWidth, kEllipsis)));
+    shortened += kEllipsis;
+    canvas.drawText(toPixels(box, scale), shortened, style, colour, align, false);
 }
 
-void View::fitText(ryx::Box box, std::string path, float size) {
+void View::fitText(ryx::Box box, std::string_view path, float size) {
     const drevo::TextStyle style{size, 0, 0, 1};
     const float maxWidth = box.width * scale;
     const std::size_t last = path.rfind('/');
     // A separator at 0 alone leaves no folders to drop.
-    if (last == std::string::npos || last == 0 || canvas.measureText(path, style) <= maxWidth) {
-        text(box, std::move(path), size, muted, 0, 0, 0);
+    if (last == std::string_view::npos || last == 0 || canvas.measureText(path, style) <= maxWidth) {
+        text(box, path, size, muted, 0, 0, 0);
         return;
     }
-    const std::string tail = kEllipsis + path.substr(last);
-    const std::size_t fits = fitPrefix(canvas, std::string_view(path).substr(0, last), style, maxWidth, tail);
+    thread_local std::string tail, shown;
+    tail.assign(kEllipsis);
+    tail += path.substr(last);
+    const std::size_t fits = fitPrefix(canvas, path.substr(0, last), style, maxWidth, tail);
     // Only whole leading folders are kept.
     const std::size_t keep = path.rfind('/', fits == 0 ? 0 : fits - 1);
-    text(box, (keep == std::string::npos ? std::string() : path.substr(0, keep + 1)) + tail, size, muted, 0, 0, 0);
+    shown.assign(keep == std::string_view::npos ? std::string_view() : path.substr(0, keep + 1));
+    shown += tail;
+    text(box, shown, size, muted, 0, 0, 0);
     if (canvas.interactive && contains(box, pointerX, pointerY) && contains(clip, pointerX, pointerY)) {
-        tooltip = std::move(path);
+        tooltip.assign(path);
     }
 }
 
-void View::paragraph(float x0, float x1, std::string value) {
-    text({x0, 132, x1 - x0, 92}, std::move(value), 15, muted, 0, 1, 0);
+void View::paragraph(float x0, float x1, std::string_view value) {
+    text({x0, 132, x1 - x0, 92}, value, 15, muted, 0, 1, 0);
 }
 
 std::string trimWhitespace(std::string text) {
