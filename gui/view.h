@@ -456,6 +456,10 @@ void applyChannel(View& view, std::string channel);
 // Forgets the release list and update state, shows the message, and starts the checks again (channel.cc).
 void resetReleaseState(View& view, std::string message);
 
+// Rereads the job's Hub copy and fails unless the storage folder, the official catalog started
+// from and the release's channel are still in force (releases.cc).
+void checkUpdateSource(Hub& hub, const std::string& startCatalog, const Release& release);
+
 // Opens the release-catalog menu at the anchor (settings.cc).
 void catalogMenu(View& view, ryx::Box anchor);
 
