@@ -5,49 +5,18 @@
 // an X display (a private Xvfb is started); run by hand: build/bench/hub_frame_bench.
 #include <GLFW/glfw3.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "bench/allocation_counter.h"
+#include "bench/hub_frames.h"
 #include "bench/hub_view_setup.h"
 #include "gui/view.h"
 #include "render/ui/ui_context.h"
 #include "render/window/window.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr int kWidth = 1160, kHeight = 738;
-
-struct Figures {
-    double medianMillis;
-    long allocations;  // most in one frame after the first
-};
-
-Figures measure(hub::View& view, korvel::UiContext& ui, korvel::Window& window, float x, float y, int rounds) {
-    std::vector<double> millis;
-    millis.reserve(static_cast<std::size_t>(rounds));
-    long most = 0;
-    for (int round = 0; round < rounds; ++round) {
-        window.setTestPointer(x, y, false);
-        window.pumpEvents(false, false);
-        const long before = allocations.load();
-        const auto start = Clock::now();
-        ui.beginFrame(kWidth, kHeight, x, y, false);
-        view.draw(kWidth, kHeight, 1.0f);
-        ui.buildMesh();
-        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (round > 0) most = std::max(most, allocations.load() - before);
-    }
-    std::sort(millis.begin(), millis.end());
-    return {millis[millis.size() / 2], most};
-}
-
-}  // namespace
+using korvel::bench::FrameFigures;
+using korvel::bench::measureFrames;
 
 int main() {
     korvel::bench::HubViewSetup setup("korvel-hub-frame");
@@ -61,19 +30,19 @@ int main() {
     view.setStatus("Copied to clipboard.", false);
 
     // The menu opens at the next frame's layout; its rows are ordinary ones.
-    measure(view, ui, window, 600, 300, 1);
+    measureFrames(view, ui, window, 600, 300, 1);
     std::vector<hub::Item> rows;
     for (int i = 0; i < 30; ++i) rows.push_back(hub::Item{"Menu row " + std::to_string(i + 1), [] {}, hub::Icon::None, {}, false});
     view.openMenu({600, 120, 10, 10}, rows, 2);
-    const Figures menu = measure(view, ui, window, 620, 200, 400);
+    const FrameFigures menu = measureFrames(view, ui, window, 620, 200, 400);
 
     view.menu.clear();
     view.setPage(1);
     view.catalogOpen = true;
     const float backX = (32 + 192 + 16), backY = 38;  // the back button's centre at 1160 units
-    measure(view, ui, window, backX, backY, 2);
+    measureFrames(view, ui, window, backX, backY, 2);
     glfwSetTime(glfwGetTime() + 2.0);  // past the tooltip's delay
-    const Figures tip = measure(view, ui, window, backX, backY, 400);
+    const FrameFigures tip = measureFrames(view, ui, window, backX, backY, 400);
 
     std::printf("shell with an open 30-row menu and the status strip: median %.3f ms, at most %ld heap allocations "
                 "per frame after the first\n",

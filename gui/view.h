@@ -56,6 +56,21 @@ struct ProjectCoverLoad {
     std::future<korvel::Image> image;
 };
 
+// The Projects page's lowered search and sort keys and its shown order, kept between frames so
+// that a frame neither lowers a text again nor allocates: an entry's keys are remade only when
+// its texts changed since they were made.
+struct ProjectOrder {
+    struct Keys {
+        std::string name, file, cloudName;  // what the keys were made from
+        std::string nameKey, pathKey, cloudKey;
+        std::string folder;  // UTF-8 of the folder holding the project file
+        bool linked = false;
+    };
+    std::vector<Keys> keys;  // by index into the project list
+    std::string search, searchKey;
+    std::vector<const Project*> shown, scratch;
+};
+
 // How a button is filled, outlined and inked.
 enum class ButtonStyle : std::int32_t { Normal = 0, Primary = 1, Quiet = 2, Selected = 3, Dropdown = 4 };
 
@@ -147,6 +162,9 @@ public:
 
     // The box with all four components multiplied by the UI scale.
     ryx::Box scaled(ryx::Box box) const;
+
+    // The keys and order visibleProjects works with (projects_order.cc).
+    mutable ProjectOrder projectOrder;
 
     // Project and version menus (project_menu.cc)
 

@@ -33,7 +33,7 @@ korvel::Theme shippedTheme() {
 }
 
 // The texts of a fresh hub's Projects page in a 1160 x 738 window at scale 1: the sidebar, the
-// page title and the signed-out account block.
+// page title, the header's Open and New project buttons and the signed-out account block.
 korvel::Json freshTexts() {
     const korvel::Theme theme = shippedTheme();
     const std::vector<drevo::DrawnText> texts{
@@ -44,6 +44,8 @@ korvel::Json freshTexts() {
         {"Sign in", {59, 680, 96, 21}, theme.ryx, {}, {}},
         {"Korvel Cloud", {59, 700, 96, 18}, theme.muted, {}, {}},
         {"Projects", {224, 0, 650, 76}, theme.ryx, {}, {}},
+        {"Open", {919.9140625f, 21, 38.171875f, 34}, theme.ryx, {}, {}},
+        {"New project", {1032.5234375f, 21, 84.953125f, 34}, theme.on_accent, {}, {}},
     };
     return korvel::Json::parse(textDump(texts));
 }
