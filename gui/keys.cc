@@ -12,10 +12,6 @@ namespace {
 constexpr float kPageBands = 192.0f;
 constexpr float kWheelStep = 55.0f;
 
-bool ctrlHeld(const korvel::Window& window) {
-    return window.keyDown(GLFW_KEY_LEFT_CONTROL) || window.keyDown(GLFW_KEY_RIGHT_CONTROL);
-}
-
 }  // namespace
 
 void View::handleKeys() {
@@ -41,16 +37,15 @@ void View::handleKeys() {
 }
 
 void View::pageKeys() {
-    const bool ctrl = ctrlHeld(*window);
-    if (ctrl && window->keyPressed(GLFW_KEY_F)) {
+    if (window->controlPressed(GLFW_KEY_F)) {
         setPage(0);
         searchFocused = true;
         searchSelectAll = true;
     }
-    if (ctrl && window->keyPressed(GLFW_KEY_COMMA)) setPage(2);
-    if (ctrl && window->keyPressed(GLFW_KEY_N)) newProject(std::nullopt);
-    if (ctrl && window->keyPressed(GLFW_KEY_O)) local(false);
-    if (ctrl && window->keyPressed(GLFW_KEY_L)) openLink("", false, CheckoutEngine());
+    if (window->controlPressed(GLFW_KEY_COMMA)) setPage(2);
+    if (window->controlPressed(GLFW_KEY_N)) newProject(std::nullopt);
+    if (window->controlPressed(GLFW_KEY_O)) local(false);
+    if (window->controlPressed(GLFW_KEY_L)) openLink("", false, CheckoutEngine());
     if (window->keyPressed(GLFW_KEY_F5)) {
         if (catalogOpen) {
             browseReleases(true);

@@ -120,17 +120,17 @@ bool applyTextEdit(std::string& text, bool& selectAll, const TextEdit& edit) {
 }
 
 void View::editText(std::string& value, bool& selectAll) {
-    const bool control = window->keyDown(GLFW_KEY_LEFT_CONTROL) || window->keyDown(GLFW_KEY_RIGHT_CONTROL);
-    if (control && window->keyPressed(GLFW_KEY_A)) selectAll = true;
-    if (control && window->keyPressed(GLFW_KEY_C) && selectAll && !value.empty()) copyToClipboard(*this, value);
+    if (window->controlPressed(GLFW_KEY_A)) selectAll = true;
+    if (window->controlPressed(GLFW_KEY_C) && selectAll && !value.empty()) copyToClipboard(*this, value);
     TextEdit edit;
     edit.clear = window->keyPressed(GLFW_KEY_DELETE);
     edit.erase = edit.clear || window->keyPressedOrRepeated(GLFW_KEY_BACKSPACE);
-    if (!control) {
+    // The window types no character with Control held, so typing before a chord of the same
+    // interval is kept.
+    if (!window->controlPressed(GLFW_KEY_V)) {
         edit.input = window->lastInput().text;
-    } else if (window->keyPressed(GLFW_KEY_V)) {
-        const char* pasted = glfwGetClipboardString(window->glfwWindow());
-        if (pasted != nullptr) edit.input = trimWhitespace(pasted);
+    } else if (const char* pasted = glfwGetClipboardString(window->glfwWindow()); pasted != nullptr) {
+        edit.input = trimWhitespace(pasted);
     }
     if (applyTextEdit(value, selectAll, edit) || selectAll) dirty = true;
 }

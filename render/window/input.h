@@ -20,6 +20,7 @@ struct WindowInput {
 
     std::array<bool, kWindowKeyCount> pressed{};   // went down during the interval
     std::array<bool, kWindowKeyCount> repeated{};  // auto-repeated during the interval
+    std::array<bool, kWindowKeyCount> chorded{};   // went down while a Control key was held
     std::array<bool, kWindowButtonCount> mouse{};  // went down during the interval
     float scroll = 0.0f;                           // vertical wheel offsets, summed
     std::string text;                              // typed characters, UTF-8

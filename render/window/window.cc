@@ -99,7 +99,14 @@ Window::~Window() {
 void Window::onKey(GLFWwindow* window, int key, int, int action, int) {
     if (!validKey(key)) return;
     WindowInput& input = wrapper(window).input_;
-    if (action == GLFW_PRESS) input.pressed[key] = true;
+    if (action == GLFW_PRESS) {
+        input.pressed[key] = true;
+        // GLFW has taken the earlier events: its key state is the one at this press.
+        if (glfwGetKey(window, GLFW_KEY_LEFT_CONTROL) == GLFW_PRESS ||
+            glfwGetKey(window, GLFW_KEY_RIGHT_CONTROL) == GLFW_PRESS) {
+            input.chorded[key] = true;
+        }
+    }
     if (action == GLFW_REPEAT) input.repeated[key] = true;
 }
 
@@ -189,6 +196,8 @@ bool Window::keyPressed(int key) const { return validKey(key) && lastInput_.pres
 bool Window::keyPressedOrRepeated(int key) const {
     return validKey(key) && (lastInput_.pressed[key] || lastInput_.repeated[key]);
 }
+
+bool Window::controlPressed(int key) const { return validKey(key) && lastInput_.chorded[key]; }
 
 bool Window::mouseDown(int button) const {
     if (testPointer_) return button == 0 && testPointer_->down;

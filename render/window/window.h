@@ -46,6 +46,9 @@ public:
     bool keyDown(int key) const;
     bool keyPressed(int key) const;
     bool keyPressedOrRepeated(int key) const;
+    // Went down during the interval while a Control key was held: the chord stays whole when
+    // Control is let go before the interval ends.
+    bool controlPressed(int key) const;
     bool mouseDown(int button) const;
     bool mousePressed(int button) const;
     int framebufferWidth() const;

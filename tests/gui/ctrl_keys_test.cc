@@ -2,6 +2,8 @@
 // down, as it does for the keyboard.
 #include "tests/gui/view_fixture.h"
 
+#include <GLFW/glfw3.h>
+
 // Last: Xlib's macros (None, Bool, ...) would rename the project's own names.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -21,6 +23,9 @@ protected:
         event.xkey.root = DefaultRootWindow(display);
         event.xkey.keycode = XKeysymToKeycode(display, symbol);
         event.xkey.same_screen = True;
+        // As the server marks a key that goes down with Control held.
+        event.xkey.state = controlHeld_ ? ControlMask : 0;
+        if (symbol == XK_Control_L) controlHeld_ = press;
         XSendEvent(display, event.xkey.window, False, press ? KeyPressMask : KeyReleaseMask, &event);
         XSync(display, False);
     }
@@ -28,6 +33,9 @@ protected:
         window->pumpEvents(false, false);
         view->update();
     }
+
+private:
+    bool controlHeld_ = false;
 };
 
 TEST_F(CtrlKeysTest, CtrlShortcutsSwitchPagesAndFocusTheSearch) {
@@ -56,6 +64,48 @@ TEST_F(CtrlKeysTest, CtrlShortcutsSwitchPagesAndFocusTheSearch) {
     frame();
     EXPECT_EQ(view->page, 2);
     EXPECT_FALSE(view->searchFocused);
+}
+
+// xdotool and a quick hand let Control go before the frame reads the keys: the chord counts all
+// the same, and what was typed just before it stays.
+TEST_F(CtrlKeysTest, AChordWhoseControlIsLetGoWithinTheFrameStillCounts) {
+    const struct {
+        KeySym key;
+        std::int32_t page;
+    } cases[] = {{XK_comma, 2}, {XK_f, 0}, {XK_comma, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "key " << c.key);
+        serverKey(XK_Control_L, true);
+        serverKey(c.key, true);
+        serverKey(c.key, false);
+        serverKey(XK_Control_L, false);
+        frame();
+        EXPECT_EQ(view->page, c.page);
+    }
+
+    serverKey(XK_Control_L, true);
+    serverKey(XK_f, true);
+    serverKey(XK_f, false);
+    serverKey(XK_Control_L, false);
+    frame();
+    ASSERT_TRUE(view->searchFocused);
+    for (const KeySym letter : {XK_o, XK_r, XK_b}) {
+        serverKey(letter, true);
+        serverKey(letter, false);
+    }
+    serverKey(XK_Control_L, true);
+    frame();
+    EXPECT_EQ(view->search, "orb");
+    serverKey(XK_a, true);
+    serverKey(XK_a, false);
+    serverKey(XK_c, true);
+    serverKey(XK_c, false);
+    serverKey(XK_Control_L, false);
+    frame();
+    const char* copied = glfwGetClipboardString(window->glfwWindow());
+    EXPECT_STREQ(copied, "orb");
+    EXPECT_EQ(view->status, "Copied to clipboard.");
+    EXPECT_EQ(view->search, "orb");
 }
 
 }  // namespace

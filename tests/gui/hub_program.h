@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -68,6 +69,17 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// What a program run in the test's display prints.
+inline std::string displayOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
 
 class HubProgramTest : public korvel::testing::TempHome {
 protected:

@@ -168,17 +168,6 @@ TEST_F(HubProgramTest, CloseSignalsEndTheWindowAsItsCloseButtonDoesButNotAnIgnor
     }
 }
 
-// What a program run in the test's display prints.
-std::string displayOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 TEST_F(HubProgramTest, TheWindowOpensTitledAtItsSizeOnTheDisplay) {
     HubProcess hub({"--capture", (root / "first.png").string()}, root / "hub.err", false);
     ASSERT_TRUE(appears(root / "first.png", 30s)) << readText(root / "hub.err");
