@@ -26,6 +26,8 @@ void takeCover(Cover& cover, std::int64_t stamp, korvel::Image image, std::int64
 void View::pollProjectResult() {
     if (!ready(projectCoverLoad.image)) return;
     korvel::Image image = projectCoverLoad.image.get();
+    // The render has returned, so its thread is ending.
+    coverRender.join();
     for (auto& [path, cover] : localCovers) {
         if (path.lexically_normal() == projectCoverLoad.project.lexically_normal()) {
             takeCover(cover, projectCoverLoad.stamp, std::move(image), coverStamp);

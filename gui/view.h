@@ -20,6 +20,7 @@
 #include "core/project.h"
 #include "core/release.h"
 #include "core/runtime.h"
+#include "gui/cover_render.h"
 #include "gui/records.h"
 #include "render/drevo/canvas.h"
 #include "render/ryx/box.h"
@@ -248,6 +249,9 @@ public:
     // Paints the tile's cover, starting loads as needed.
     void cover(const Project& project, ryx::Box box);
     void coverMenu(ryx::Box anchor, const Project& project);
+    // Installs the PNG as the project's local or project cover once it is checked, asking first
+    // before another picture is replaced; its checks throw.
+    void setCover(const Project& project, const std::filesystem::path& png, bool local);
 
     // Settings (settings.cc)
 
@@ -350,6 +354,7 @@ public:
     std::array<CloudCoverLoad, 2> cloudCoverLoads;
     ProjectCoverLoad projectCoverLoad;
     std::int64_t coverStamp = 1;
+    CoverRender coverRender;  // the thread of projectCoverLoad, joined before the View goes
 
     std::string search;
     std::string status;
@@ -468,6 +473,39 @@ struct BestVersion {
 };
 BestVersion bestInstalledVersion(const std::string& required, const std::vector<Runtime>& installs,
                                  const Release* channelRelease);
+
+// Project covers (covers_*.cc)
+
+// Picks a PNG with the file dialog, then sets it as the project's local or project cover.
+void chooseCover(View& view, const Project& project, bool local);
+// The bytes of a chosen cover file: an ordinary file of at most 16 MiB holding a PNG that
+// decodes; throws "Choose a PNG file", "Cover exceeds 16 MiB" or the decoder's message.
+std::string chooseCoverFile(const std::filesystem::path& path);
+// The SHA-256 hex of the cover at the target, empty when there is none; throws when it is no
+// single ordinary file the owner may write, or cannot be checked.
+std::string checkCoverReplaceable(const std::filesystem::path& target);
+// Looks up the project's cover files again and, when they changed, loads the first usable one,
+// its thumbnail keyed by the next stamp.
+void findProjectCover(Cover& cover, const Project& project, std::int64_t& stamp);
+// The editor's preview file of the project in the storage folder; empty when it cannot be used.
+std::filesystem::path previewPath(const std::filesystem::path& projectFile);
+// The thumbnail of a Cloud cover blob, empty on any failure; runs off the UI thread.
+korvel::Image fetchCloudCover(std::string server, std::string projectId, std::string sha256, std::int64_t size);
+// How an editor run for a cover ends early: the View's stop at exit, and the limit of a hung editor.
+struct EditorLimits {
+    const std::atomic<bool>* stop = nullptr;
+    std::uint32_t timeoutMs = 60000;
+};
+// The editor's standard output for the command, run inside a job of its own, so that a time-out
+// or a stop ends everything the editor started; throws unless it exits with 0 within the limit
+// after writing at most 1 MiB.
+std::string runCoverEditor(const korvel::LaunchCommand& command, EditorLimits limits);
+// The thumbnail of the preview file, or else of the editor's rendering; empty on any failure.
+// Runs off the UI thread.
+korvel::Image renderProjectCover(const Project& project, const std::vector<Runtime>& installs, std::int64_t version,
+                                 bool withCloud, EditorLimits limits);
+// The 480 x 270 thumbnail that fills the frame with the picture, cut equally on both sides.
+korvel::Image makeCoverThumbnail(const korvel::Image& source);
 
 // Sets the update channel and starts the checks again (channel.cc).
 void applyChannel(View& view, std::string channel);

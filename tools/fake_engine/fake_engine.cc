@@ -4,7 +4,9 @@
 // NAME: {"exit": N, "sleepMs": N, "stdout": TEXT, "stderr": TEXT, "files": {PATH: TEXT},
 // "createProject": true, "signal": N, "echoInput": true, "terminal": true,
 // "cloud": {"revision": N, "newId": ID},
-// "result": TEXT}}. "result" is written into the file named after "--result", as the editor
+// "result": TEXT, "stdoutFile": PATH, "childSleepMs": N}}. "stdoutFile" is copied to the output
+// after "stdout", for answers that are no text; with "childSleepMs" the run first starts a child
+// that sleeps that long and logs {"program", "child": PID}. "result" is written into the file named after "--result", as the editor
 // answers a project link. With "cloud" the editor acts on its Cloud command lines as the real one
 // would on disk: a checkout writes a project and its marker (of the revision asked for, else
 // "revision", default 1), connecting and getting the latest draft write the marker,
@@ -141,7 +143,18 @@ int main(int argc, char** argv) {
         writeFile(optionValue({argv + 1, argv + argc}, "--result"), behaviour.getString("result", ""));
     }
     if (behaviour.contains("cloud")) actOnCloud({argv + 1, argv + argc}, behaviour.at("cloud"));
-    std::cout << behaviour.getString("stdout", "") << std::flush;
+    if (auto ms = behaviour.getInt("childSleepMs", 0); ms > 0) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            ::_exit(0);
+        }
+        appendLine(config.getString("log", (self.parent_path() / "fake-engine.log").string()),
+                   korvel::Json{{"program", program}, {"child", static_cast<std::int64_t>(child)}}.dump());
+    }
+    std::cout << behaviour.getString("stdout", "");
+    if (behaviour.contains("stdoutFile")) std::cout << readFile(behaviour.getString("stdoutFile", ""));
+    std::cout << std::flush;
     std::cerr << behaviour.getString("stderr", "") << std::flush;
     if (auto ms = behaviour.getInt("sleepMs", 0); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     if (auto signal = behaviour.getInt("signal", 0); signal > 0) {
