@@ -2,8 +2,10 @@
 // allows it, and the program that opens folders and addresses in the user's own applications.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,26 @@ DialogAnswer askQuestion(const std::string& title, const std::string& text, Owne
 // An error message with an OK button, its text shown verbatim, waited for. Accepted and
 // Declined both mean it was shown.
 DialogAnswer showError(const std::string& title, const std::string& text, OwnerWindow owner = std::nullopt);
+
+// One line the user types into an entry dialog under `text`, which is shown as written.
+struct TypedLine {
+    DialogAnswer answer = DialogAnswer::CannotAsk;
+    std::string text;  // when Accepted: one line of valid UTF-8 without its line end, maybe empty
+};
+
+TypedLine askLine(const std::string& title, const std::string& text, OwnerWindow owner = std::nullopt);
+
+// A hidden line typed into a password dialog. It is read from zenity's pipe straight into the
+// caller's buffer and ended by NUL there, so it never passes through a string, an argument or
+// the environment; the buffer is zeroed first and on every end but Accepted.
+struct HiddenLine {
+    DialogAnswer answer = DialogAnswer::CannotAsk;
+    std::size_t size = 0;  // bytes before the NUL
+    bool tooLong = false;  // Accepted, but the line did not fit before the buffer's last byte
+};
+
+// Throws std::invalid_argument for an empty buffer.
+HiddenLine askHiddenLine(const std::string& title, std::span<char> buffer, OwnerWindow owner = std::nullopt);
 
 // One line of a picker's file type list: a description and its patterns, as in
 // {"Korvel projects", {"*.korvelproj"}}.

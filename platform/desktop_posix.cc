@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "platform/errno_posix.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
+#include "platform/wipe.h"
 
 namespace korvel::platform {
 
@@ -67,51 +69,99 @@ DialogAnswer answerOf(int status) {
     return DialogAnswer::CannotAsk;
 }
 
-// Runs zenity with the arguments, its standard output collected up to the limit, its input and
-// errors on the null device.
-DialogEnd runZenity(std::vector<std::string> arguments, const OwnerWindow& owner) {
-    if (!hasDisplay()) return {};
+// A zenity child that runs, with the read end of its standard output; its input and errors go
+// to the null device.
+struct RunningDialog {
+    Handle child;
+    Handle output;
+};
+
+std::optional<RunningDialog> startZenity(std::vector<std::string> arguments, const OwnerWindow& owner) {
+    if (!hasDisplay()) return std::nullopt;
     const std::optional<std::filesystem::path> program = findOnPath("zenity");
-    if (!program) return {};
+    if (!program) return std::nullopt;
     if (owner) {
         arguments.push_back("--modal");
         arguments.push_back("--attach=" + std::to_string(*owner));
     }
     arguments.insert(arguments.begin(), program->string());
+    Pipe output = makePipe();
+    Handle input = openNullDevice(false);
+    Handle errors = openNullDevice(true);
+    ChildStart start{program->string(), std::move(arguments), "/", {}, {input.get(), output.write.get(), errors.get()}};
+    Handle child = spawn(start, nullptr);
+    return RunningDialog{std::move(child), std::move(output.read)};
+}
+
+// Ends and collects a dialog whose answer is refused before it ended by itself.
+void abandon(RunningDialog& dialog) { terminate(dialog.child.get()); }
+
+// Runs zenity with the arguments, its standard output collected up to the limit.
+DialogEnd runZenity(std::vector<std::string> arguments, const OwnerWindow& owner) {
     try {
-        Pipe output = makePipe();
-        Handle input = openNullDevice(false);
-        Handle errors = openNullDevice(true);
-        ChildStart start{program->string(), std::move(arguments), "/", {}, {input.get(), output.write.get(), errors.get()}};
-        Handle child = spawn(start, nullptr);
-        output.write.reset();
+        std::optional<RunningDialog> dialog = startZenity(std::move(arguments), owner);
+        if (!dialog) return {};
         DialogEnd end;
         char buffer[4096];
         while (true) {
-            const ssize_t count = retryOnInterrupt([&] { return ::read(output.read.get(), buffer, sizeof buffer); });
+            const ssize_t count = retryOnInterrupt([&] { return ::read(dialog->output.get(), buffer, sizeof buffer); });
             if (count == 0) break;
             if (count < 0 || end.output.size() + static_cast<std::size_t>(count) > kAnswerLimit) {
-                terminate(child.get());
+                abandon(*dialog);
                 return {};
             }
             end.output.append(buffer, static_cast<std::size_t>(count));
         }
-        end.answer = answerOf(waitExitCode(child.get()));
+        end.answer = answerOf(waitExitCode(dialog->child.get()));
         return end;
     } catch (const std::system_error&) {
         return {};
     }
 }
 
-// One absolute path on one line of valid UTF-8, the line end removed; nothing otherwise.
-std::optional<std::filesystem::path> pathAnswer(std::string output) {
+// Reads the dialog's whole output into `buffer` and nowhere else; false when it holds more.
+bool readInto(RunningDialog& dialog, std::span<char> buffer, std::size_t& size) {
+    size = 0;
+    while (size < buffer.size()) {
+        const ssize_t count = retryOnInterrupt(
+            [&] { return ::read(dialog.output.get(), buffer.data() + size, buffer.size() - size); });
+        if (count < 0) throw std::system_error(lastError(), "read");
+        if (count == 0) return true;
+        size += static_cast<std::size_t>(count);
+    }
+    char extra = 0;
+    const ssize_t count = retryOnInterrupt([&] { return ::read(dialog.output.get(), &extra, 1); });
+    wipe(&extra, 1);
+    if (count < 0) throw std::system_error(lastError(), "read");
+    return count == 0;
+}
+
+// One line of valid UTF-8 without NUL, its line end removed; nothing otherwise.
+std::optional<std::string> lineAnswer(std::string output) {
     if (output.empty() || output.back() != '\n') return std::nullopt;
     output.pop_back();
-    if (output.empty() || output.front() != '/' || output.find_first_of(std::string_view("\n\0", 2)) != std::string::npos ||
-        !isValidUtf8(output)) {
+    if (output.find_first_of(std::string_view("\n\0", 2)) != std::string::npos || !isValidUtf8(output)) {
         return std::nullopt;
     }
-    return std::filesystem::path(std::move(output));
+    return output;
+}
+
+// zenity reads an entry dialog's text for mnemonics ('_') and backslash escapes, so both are
+// doubled to show it as written; it takes no markup there.
+std::string entryText(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '_' || c == '\\') escaped += c;
+        escaped += c;
+    }
+    return escaped;
+}
+
+// One absolute path on one line of valid UTF-8, the line end removed; nothing otherwise.
+std::optional<std::filesystem::path> pathAnswer(std::string output) {
+    std::optional<std::string> line = lineAnswer(std::move(output));
+    if (!line || line->empty() || line->front() != '/') return std::nullopt;
+    return std::filesystem::path(std::move(*line));
 }
 
 // zenity's "NAME | PATTERN PATTERN" form, which it splits at the first '|' and then at spaces.
@@ -161,6 +211,41 @@ PickedPath choosePath(const Picker& picker) {
     std::optional<std::filesystem::path> path = pathAnswer(std::move(end.output));
     if (!path) return {};
     return {DialogAnswer::Accepted, std::move(*path)};
+}
+
+TypedLine askLine(const std::string& title, const std::string& text, OwnerWindow owner) {
+    DialogEnd end = runZenity({"--entry", "--title=" + title, "--text=" + entryText(text)}, owner);
+    if (end.answer != DialogAnswer::Accepted) return {end.answer, {}};
+    std::optional<std::string> line = lineAnswer(std::move(end.output));
+    if (!line) return {};
+    return {DialogAnswer::Accepted, std::move(*line)};
+}
+
+HiddenLine askHiddenLine(const std::string& title, std::span<char> buffer, OwnerWindow owner) {
+    wipe(buffer.data(), buffer.size());
+    if (buffer.empty()) throw std::invalid_argument("A hidden line needs room for its end.");
+    try {
+        std::optional<RunningDialog> dialog = startZenity({"--password", "--title=" + title}, owner);
+        if (!dialog) return {};
+        std::size_t size = 0;
+        if (!readInto(*dialog, buffer, size)) {
+            wipe(buffer.data(), buffer.size());
+            abandon(*dialog);
+            return {DialogAnswer::Accepted, 0, true};
+        }
+        const DialogAnswer answer = answerOf(waitExitCode(dialog->child.get()));
+        const std::string_view line(buffer.data(), size == 0 ? 0 : size - 1);
+        if (answer != DialogAnswer::Accepted || size == 0 || buffer[size - 1] != '\n' ||
+            line.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos) {
+            wipe(buffer.data(), buffer.size());
+            return {answer == DialogAnswer::Declined ? answer : DialogAnswer::CannotAsk, 0, false};
+        }
+        buffer[size - 1] = '\0';
+        return {DialogAnswer::Accepted, size - 1, false};
+    } catch (const std::system_error&) {
+        wipe(buffer.data(), buffer.size());
+        return {};
+    }
 }
 
 std::optional<std::filesystem::path> findXdgOpen() { return findOnPath("xdg-open"); }
