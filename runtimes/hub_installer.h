@@ -11,7 +11,7 @@
 
 namespace hub {
 
-inline constexpr const char* kHubInstallerName = "KorvelHubSetup.exe";
+inline constexpr const char* kHubInstallerName = "KorvelHubUpdate.pkg";
 
 // The path of the verified installer in the folder, which is created when missing.
 std::filesystem::path downloadHubInstaller(std::string_view catalog, const Release& release,

@@ -46,6 +46,7 @@ Release readHubEntry(const korvel::Json& hub, std::string_view defaultChannel) {
     release.channel = hub.getString("channel", defaultChannel);
     release.bytes = hub.at("bytes").asInt();
     release.sha256 = hub.getString("sha256", "");
+    release.signature = hub.getString("signature", "");
     return release;
 }
 

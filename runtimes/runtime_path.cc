@@ -59,7 +59,7 @@ bool isSafeElement(std::string_view element) {
 
 }  // namespace
 
-std::filesystem::path checkRuntimePath(std::string_view text) {
+std::filesystem::path checkRuntimePath(std::string_view text, bool hubEntriesAllowed) {
     require(!text.empty() && text.size() <= kPathLimit && !text.starts_with('/') && !text.ends_with('/') &&
                 text.find("//") == std::string_view::npos && text.find_first_of("\\:*?\"<>|") == std::string_view::npos,
             "Invalid runtime path");
@@ -72,7 +72,7 @@ std::filesystem::path checkRuntimePath(std::string_view text) {
         if (!isSafeElement(element)) {
             throw std::runtime_error("Unsafe runtime path: " + std::string(text));
         }
-        if (isHubEntry(element)) {
+        if (!hubEntriesAllowed && isHubEntry(element)) {
             throw std::runtime_error("Unexpected Engine entry: " + std::string(text));
         }
         if (isReservedStem(element)) {

@@ -9,7 +9,7 @@ namespace hub {
 
 // The path of a package entry as written ("bin/tool", forward slashes), or a throw:
 // "Invalid runtime path", "Unsafe runtime path: ", "Unexpected Engine entry: ",
-// "Reserved runtime path: " with the text as written.
-std::filesystem::path checkRuntimePath(std::string_view text);
+// "Reserved runtime path: " with the text as written. A hub package may hold the hub's names.
+std::filesystem::path checkRuntimePath(std::string_view text, bool hubEntriesAllowed = false);
 
 }  // namespace hub

@@ -93,9 +93,9 @@ TEST_F(LocalCatalogTest, ChainAndFileFailures) {
 TEST_F(LocalCatalogTest, ResourcesLieBesideTheCatalog) {
     writeText(root / "cat" / "catalog.json", "{}");
     writeText(root / "cat" / "packages" / "abc.korvel-runtime", std::string(70000, 'p'));
-    writeText(root / "cat" / "KorvelHubSetup.exe", "setup");
+    writeText(root / "cat" / "KorvelHubUpdate.pkg", "setup");
     EXPECT_EQ(readResource(catalog(), "packages/abc.korvel-runtime"), std::string(70000, 'p'));
-    EXPECT_EQ(readResource(catalog(), "KorvelHubSetup.exe"), "setup");
+    EXPECT_EQ(readResource(catalog(), "KorvelHubUpdate.pkg"), "setup");
     EXPECT_EQ(readResource(catalog(), ""), "{}");
 }
 
@@ -169,14 +169,14 @@ TEST_F(HttpsCatalogTest, FetchesWithOnlyHostAndUserAgent) {
 
 TEST_F(HttpsCatalogTest, ResourcesAreRequestedBesideTheCatalog) {
     korvel::testing::HttpsServer& server = startServer();
-    writeText(server.root() / "downloads" / "KorvelHubSetup.exe", std::string(200000, 's'));
+    writeText(server.root() / "downloads" / "KorvelHubUpdate.pkg", std::string(200000, 's'));
     writeText(server.root() / "downloads" / "packages" / "d.korvel-runtime", "package");
     const std::string catalog = server.url("/downloads/catalog.json");
-    EXPECT_EQ(readResource(catalog, "KorvelHubSetup.exe"), std::string(200000, 's'));
+    EXPECT_EQ(readResource(catalog, "KorvelHubUpdate.pkg"), std::string(200000, 's'));
     EXPECT_EQ(readResource(catalog, "packages/d.korvel-runtime"), "package");
     const std::vector<Json> requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].getString("target", ""), "/downloads/KorvelHubSetup.exe");
+    EXPECT_EQ(requests[0].getString("target", ""), "/downloads/KorvelHubUpdate.pkg");
     EXPECT_EQ(requests[1].getString("target", ""), "/downloads/packages/d.korvel-runtime");
     EXPECT_NE(requests[0].getInt("connection", 0), requests[1].getInt("connection", 0));
 }
