@@ -79,11 +79,15 @@ TEST_F(CatalogTest, TheCatalogViewListsEachReleaseWithWhatCanBeDoneWithIt) {
                                                      "Install", "Korvel 1.4.0", "Stable", "1.4 GiB", "Installed",
                                                      "Korvel 1.3.0", "Stable", "1024 KiB", "Repair"}));
     EXPECT_NE(textNamed("Refresh"), nullptr);
-    EXPECT_EQ(textNamed("Installed")->colour, view->muted);
+    const drevo::DrawnText* installed = textNamed("Installed");
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->colour, view->muted);
     // A release whose channel text is empty keeps its name centred on the row.
     set({{Release{"1.2.0", "", 0, "dd"}}, true, false, ""});
     paintCatalog();
-    EXPECT_EQ(textNamed("Korvel 1.2.0")->box.y, 132 + 30 - 12);
+    const drevo::DrawnText* name = textNamed("Korvel 1.2.0");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->box.y, 132 + 30 - 12);
     EXPECT_NE(textNamed("0 KiB"), nullptr);
 }
 

@@ -91,7 +91,9 @@ TEST_F(InstallsTest, EachRowShowsTheVersionItsStateTheChannelAndTheFolder) {
         EXPECT_EQ(version->colour, view->foreground);
         const bool labelled = rows[i].texts.size() == 4;
         if (labelled) {
-            EXPECT_EQ(textNamed(rows[i].texts[1])->colour, rows[i].state) << i;
+            const drevo::DrawnText* sub = textNamed(rows[i].texts[1]);
+            ASSERT_NE(sub, nullptr);
+            EXPECT_EQ(sub->colour, rows[i].state) << i;
             // The version moves up to make room for the sub-label.
             EXPECT_EQ(version->box.y, top + 8) << i;
         } else {
