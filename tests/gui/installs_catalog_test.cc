@@ -118,18 +118,44 @@ TEST_F(CatalogTest, TheCatalogViewSaysWhyItListsNothing) {
     EXPECT_NE(textNamed("Official catalog"), nullptr);
 }
 
-TEST_F(CatalogTest, TheInstallButtonsOfTheCatalogViewQueueTheInstall) {
+TEST_F(CatalogTest, TheInstallButtonOfARowInstallsItsRelease) {
     useLocalCatalog();
     set({{kStable}, true, false, ""});
     paintCatalog();
     paintCatalog(kRight - 48, 132 + 30, true);
-    EXPECT_TRUE(static_cast<bool>(view->pending));
-    view->pending = nullptr;
-    // Installed releases offer nothing to press.
-    view->installs = {managed("1.4.0", true)};
+    view->runPending();
+    EXPECT_EQ(view->busyLabel, "Installing Korvel 1.4.0");
+    finishJob();
+    EXPECT_EQ(view->status, "Korvel 1.4.0 installed.");
+    EXPECT_FALSE(view->statusError);
+    ASSERT_EQ(view->installs.size(), 1u);
+    EXPECT_TRUE(view->installs[0].ready);
+    // Installed now: the row offers nothing to press.
     paintCatalog();
+    EXPECT_NE(textNamed("Installed"), nullptr);
     paintCatalog(kRight - 48, 132 + 30, true);
     EXPECT_FALSE(static_cast<bool>(view->pending));
+}
+
+TEST_F(CatalogTest, TheEngineOfferNamesTheChannelsNewestReleaseAndInstallsOrRepairsIt) {
+    useLocalCatalog();
+    set({{kPreview, kStable}, true, false, ""});
+    view->page = 1;
+    paintOffer();
+    EXPECT_EQ(pageTexts(), (std::vector<std::string>{"Korvel Engine 1.4.0",
+                                                     "Stable  ·  1.4 GiB  ·  " + catalogPath().string(), "Install"}));
+    const drevo::DrawnText* install = textNamed("Install");
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(install->colour, view->canvas.theme().on_accent);
+    // A managed copy that lost files is repaired instead.
+    view->installs = {managed("1.4.0", false)};
+    const float cx = (kLeft + kRight) / 2, cy = (738 + 76) / 2.0f - 20;
+    paintOffer();
+    paintOffer(cx, cy + 78, true);
+    EXPECT_NE(textNamed("Repair"), nullptr);
+    view->runPending();
+    EXPECT_EQ(view->busyLabel, "Repairing Korvel 1.4.0");
+    finishJob();
 }
 
 TEST_F(CatalogTest, TheEngineOfferExplainsEachStateOfTheReleaseList) {

@@ -173,6 +173,14 @@ TEST_F(InstallsTest, TheMenuRowsChangeTheHubAndTheList) {
     ASSERT_EQ(xdgOpen.calls().size(), 1u);
     EXPECT_EQ(xdgOpen.calls()[0].arguments, std::vector<std::string>{managedFolder("1.4.0").string()});
 
+    openRow("1.4.0");
+    choose("Repair");
+    EXPECT_EQ(view->busyLabel, "Repairing Korvel 1.4.0");
+    finishJob();
+    EXPECT_EQ(view->status, "Korvel 1.4.0 repaired.");
+    EXPECT_FALSE(view->statusError);
+    view->status.clear();
+
     openRow("2.0.0");
     choose("Remove from Hub");
     EXPECT_TRUE(fs::exists(build / "KorvelRuntime.json"));  // only the registration goes
@@ -271,6 +279,7 @@ TEST_F(LocateTest, LocateRegistersTheFolderOfThePickedEditor) {
         for (const Runtime& install : view->installs) listed.push_back(install.version);
         EXPECT_EQ(listed, c.listed) << c.output;
     }
+    ASSERT_FALSE(zenity->calls().empty());
     const std::vector<std::string> arguments = zenity->calls().back().arguments;
     EXPECT_NE(std::find(arguments.begin(), arguments.end(), "--title=Choose KorvelEditor"), arguments.end());
     EXPECT_NE(std::find(arguments.begin(), arguments.end(), "--file-filter=Korvel Editor | KorvelEditor"),
