@@ -17,6 +17,14 @@ std::string titleOf(const korvel::Json& dump) {
     return "";
 }
 
+// Whether the text was drawn starting left of x.
+bool showsLeftOf(const korvel::Json& dump, const std::string& text, double x) {
+    for (const korvel::Json& entry : dump.asArray()) {
+        if (entry.at("text").asString() == text && entry.at("x").asNumber() < x) return true;
+    }
+    return false;
+}
+
 bool shows(const korvel::Json& dump, const std::string& text) {
     for (const korvel::Json& entry : dump.asArray()) {
         if (entry.at("text").asString() == text) return true;
@@ -101,7 +109,8 @@ TEST_F(DesktopHubTest, TheAccountMenuOpensOnAClickAndEscapeClosesIt) {
         const korvel::Json texts = textsAtExit(dump);
         EXPECT_EQ(titleOf(texts), "Projects");
         EXPECT_EQ(shows(texts, "Open profile"), c.menuAtExit);
-        EXPECT_EQ(shows(texts, "Refresh"), c.menuAtExit);
+        // The page's engine offer may show a Refresh of its own, right of the sidebar.
+        EXPECT_EQ(showsLeftOf(texts, "Refresh", 192), c.menuAtExit);
         EXPECT_FALSE(shows(texts, "Sign out"));
         XCloseDisplay(display);
         display = nullptr;

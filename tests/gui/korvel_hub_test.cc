@@ -33,9 +33,11 @@ korvel::Theme shippedTheme() {
 }
 
 // The texts of a fresh hub's Projects page in a 1160 x 738 window at scale 1: the sidebar, the
-// page title, the header's Open and New project buttons and the signed-out account block.
+// page title, the header's Open and New project buttons, the signed-out account block and the
+// engine offer of the official catalog before its list is asked for.
 korvel::Json freshTexts() {
     const korvel::Theme theme = shippedTheme();
+    const std::uint32_t faint = ryx::mix(theme.muted, ryx::mix(theme.paper, theme.line, 0.68f), 0.18f);
     const std::vector<drevo::DrawnText> texts{
         {"Korvel Hub", {57, 0, 128, 76}, theme.ryx, {}, {}},
         {"Projects", {55, 82, 118, 38}, theme.ryx, {}, {}},
@@ -46,6 +48,10 @@ korvel::Json freshTexts() {
         {"Projects", {224, 0, 650, 76}, theme.ryx, {}, {}},
         {"Open", {919.9140625f, 21, 38.171875f, 34}, theme.ryx, {}, {}},
         {"New project", {1032.5234375f, 21, 84.953125f, 34}, theme.on_accent, {}, {}},
+        {"Korvel Engine", {224, 375, 904, 32}, theme.ryx, {}, {}},
+        {"Checking for releases\u2026", {224, 409, 904, 22}, theme.muted, {}, {}},
+        {"Install", {534, 448, 136, 34}, faint, {}, {}},
+        {"All versions", {720.828125f, 448, 82.34375f, 34}, theme.ryx, {}, {}},
     };
     return korvel::Json::parse(textDump(texts));
 }

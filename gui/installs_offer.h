@@ -1,0 +1,32 @@
+// What the Installs page, the catalog view and the engine offer derive from the installations
+// and the state of the release catalog.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/release.h"
+#include "core/runtime.h"
+
+namespace hub {
+
+// Some ready installation has the version.
+bool installedVersion(const std::vector<Runtime>& installs, const std::string& version);
+// Some managed installation of the version lost files, so it is repaired rather than installed.
+bool brokenVersion(const std::vector<Runtime>& installs, const std::string& version);
+
+// The catalog as the engine offer explains it.
+struct OfferCatalog {
+    std::string feed;  // the location in force; empty: updates disabled
+    std::string feedKind;
+    std::string channel;  // the channel in force
+    std::string error;    // the last failed request's message
+    bool requested = false;
+    bool loading = false;
+};
+
+// The line under the offer's title: the release's channel, size and, for a catalog of the
+// user's own, its location; without a release, what keeps one from being offered.
+std::string offerDetail(const Release* release, const OfferCatalog& catalog);
+
+}  // namespace hub
