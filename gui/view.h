@@ -255,7 +255,8 @@ public:
 
     // Settings (settings.cc)
 
-    void checkIntegrations(bool force);
+    // Kind 0 checks both integrations, 1 the Codex entry only, 2 VS Code only.
+    void checkIntegrations(std::int32_t kind);
     // Paints the page between left and right (UI units).
     void paintSettings(float left, float right);
     // An empty URL returns to the default server.

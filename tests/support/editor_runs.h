@@ -2,6 +2,7 @@
 // for tests of flows that run the editor against the fake Cloud server.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +26,16 @@ inline std::vector<EditorRun> editorRuns(const std::filesystem::path& log) {
         found.emplace_back(std::filesystem::path(run.at("cwd").asString()).filename().string(), args);
     }
     return found;
+}
+
+// A Cloud project record the account may edit, at its latest draft, whose manifest names the engine.
+inline Json draftProjectRecord(const std::string& id, const std::string& name, const std::string& role,
+                               std::int64_t revision, const std::string& engine) {
+    return Json{{"id", id},
+                {"name", name},
+                {"role", role},
+                {"revision", revision},
+                {"manifest", Json{{"engine", engine}, {"revision", revision}, {"viewer", false}}}};
 }
 
 // The fake Cloud server's state: the projects, and the account "ada" signed in with the token.
