@@ -28,5 +28,10 @@ void* operator new(std::size_t size) {
     if (void* memory = malloc(size == 0 ? 1 : size)) return memory;
     throw std::bad_alloc();
 }
+// Once inlined, GCC takes these free() calls for a mismatch with the operator new above, which
+// allocates with malloc all the same.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop

@@ -18,12 +18,14 @@
 //   close=1       close the connection without answering
 //   cut=N         announce the whole body, send only its first N bytes, then close
 //   silent=1      answer nothing until the client goes away
+//   delay=MS      hold the reply (or the close) this many milliseconds before sending it
 #include <openssl/ssl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -59,6 +61,7 @@ struct Rule {
     bool close = false;
     bool silent = false;
     std::optional<std::size_t> cut;
+    std::chrono::milliseconds delay{0};
 };
 
 struct Reply {
@@ -91,6 +94,8 @@ void addRule(Rule& rule, std::string_view setting) {
         rule.silent = value == "1";
     } else if (key == "cut") {
         rule.cut = std::stoull(value);
+    } else if (key == "delay") {
+        rule.delay = std::chrono::milliseconds(std::stoll(value));
     } else {
         fail("unknown rule key: " + key);
     }
@@ -326,6 +331,8 @@ public:
             channel.waitForPeerToLeave();
             return false;
         }
+        // Each connection has its own thread, so a held reply holds no other request.
+        if (rule) std::this_thread::sleep_for(rule->delay);
         if (rule && rule->close) return false;
         const Reply reply =
             rule && rule->status ? Reply{*rule->status, rule->body, rule->headers} : cloud_.answer(head, *body);

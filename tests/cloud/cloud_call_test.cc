@@ -214,6 +214,24 @@ TEST_F(CloudCall, ARequestTimeOutEndsTheWaitForASilentServer) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
+TEST_F(CloudCall, ADelayRuleHoldsTheServersOwnReply) {
+    // The first profile read is held far past the client's wait; the next one is held briefly
+    // and still carries the account.
+    start({{"GET /api/v1/auth/me", "delay=60000"},
+           {"GET /api/v1/auth/me", "times=1"},
+           {"GET /api/v1/projects", "delay=300"}});
+    EXPECT_EQ(failureOf([&] {
+                  Request request(endpoint(), "GET", "/api/v1/auth/me", kToken, 0, true, 300);
+                  request.receive();
+              }),
+              "No response from Korvel Cloud");
+    EXPECT_EQ(call(endpoint(), "GET", "/api/v1/auth/me", Json(), kToken).at("user").at("email").asString(),
+              "ada@example.com");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(call(endpoint(), "GET", "/api/v1/projects", Json(), kToken).at("projects").asArray().empty());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+}
+
 TEST_F(CloudCall, LoopbackServersAreReachedPastAnyProxy) {
     start();
     const std::string dead = "http://127.0.0.1:" + std::to_string(testing::closedPort());
