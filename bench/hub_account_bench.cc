@@ -1,6 +1,7 @@
 // The hub's Cloud account with 1,000 Cloud projects: (1) every frame (the View's update and
 // draw to a finished mesh) while a refresh runs against the fake Cloud server holding each reply
-// 2 s, the longest of them and the one that takes the result; (2) taking a fetched profile
+// 2 s, and while a Save transfer waits on it, the longest of them and the ones that take the
+// results; (2) taking a fetched profile
 // (pollAccount, which relinks it against 1,000 local projects) on one core, with its parts timed
 // in the same interleaved rounds. Needs an X display (a private Xvfb is started); run by hand:
 // build/bench/hub_account_bench.
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "bench/hub_frames.h"
 #include "bench/hub_view_setup.h"
 #include "bench/spread.h"
+#include "cloud/cloud_projects.h"
 #include "cloud/endpoint.h"
 #include "core/json.h"
 #include "gui/view.h"
@@ -100,34 +103,46 @@ hub::Profile fetchedProfile(const std::string& server) {
 
 struct FrameRun {
     std::vector<double> millis;
-    double takingMillis = 0;  // the frame whose update took the refresh's result
-    bool tookProfile = false;
+    double takingMillis = 0;  // the frame whose update took the background result
+    std::string shownStatus;  // the last status text seen, which expires meanwhile
 };
 
-// Frames at about 60 a second, the first starting the refresh as a key press would, until 30
-// frames after the refresh ended.
-FrameRun framesDuringRefresh(hub::View& view, korvel::UiContext& ui, korvel::Window& window) {
+// Whether a refresh or a job still runs in the background.
+bool backgroundRuns(const hub::View& view) { return view.accountTask.valid() || view.workTask.valid(); }
+
+// Frames at about 60 a second, the first starting the background work as a click would, until
+// 30 frames after it all ended.
+FrameRun framesDuring(hub::View& view, korvel::UiContext& ui, korvel::Window& window,
+                      const std::function<void()>& begin) {
     FrameRun run;
     int after = 0;
     const float x = 400, y = 200;
     while (after < 30) {
-        const bool running = view.accountTask.valid();
+        const bool running = backgroundRuns(view);
         window.setTestPointer(x, y, false);
         window.pumpEvents(false, false);
         const auto start = Clock::now();
         view.update();
-        if (run.millis.empty()) view.checkAccount();
+        if (run.millis.empty()) begin();
         ui.beginFrame(korvel::bench::kHubWidth, korvel::bench::kHubHeight, x, y, false);
         view.draw(korvel::bench::kHubWidth, korvel::bench::kHubHeight, 1.0f);
         ui.buildMesh();
         const double millis = millisSince(start);
         run.millis.push_back(millis);
-        if (running && !view.accountTask.valid()) run.takingMillis = millis;
-        if (!view.accountTask.valid()) ++after;
+        if (running && !backgroundRuns(view)) run.takingMillis = millis;
+        if (!backgroundRuns(view)) ++after;
+        if (!view.status.empty()) run.shownStatus = view.status;
         std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
     }
-    run.tookProfile = view.profile.projects.size() == kCount;
     return run;
+}
+
+void report(const char* what, const FrameRun& run, double seconds) {
+    const korvel::bench::Spread frames = korvel::bench::spreadOf(run.millis);
+    std::printf(
+        "%s (%zu frames over %.1f s): longest %.3f ms, median %.3f ms; the frame starting it %.3f ms, "
+        "the last one taking a result %.3f ms\n",
+        what, run.millis.size(), seconds, frames.high, frames.median, run.millis.front(), run.takingMillis);
 }
 
 void pinToOneCore() {
@@ -148,20 +163,36 @@ bool refreshFrames(korvel::bench::HubViewSetup& setup) {
     view.reload();
     view.projects = localProjects(view.server);
     korvel::bench::measureFrames(view, *setup.ui, *setup.window, 400, 200, 3);  // a warm atlas
-    const auto started = Clock::now();
-    const FrameRun run = framesDuringRefresh(view, *setup.ui, *setup.window);
-    const double seconds = millisSince(started) / 1000;
-    ::unsetenv("KORVEL_CLOUD_TOKEN");
-    if (!run.tookProfile) {
+    auto started = Clock::now();
+    const FrameRun refresh = framesDuring(view, *setup.ui, *setup.window, [&view] { view.checkAccount(); });
+    const double refreshSeconds = millisSince(started) / 1000;
+    if (view.profile.projects.size() != kCount) {
         std::fprintf(stderr, "The refresh did not bring the 1,000 Cloud projects: %s\n", view.status.c_str());
         return false;
     }
-    const korvel::bench::Spread frames = korvel::bench::spreadOf(run.millis);
-    std::printf(
-        "frames during a refresh of %d Cloud projects, each reply held 2 s (%zu frames over %.1f s): "
-        "longest %.3f ms, median %.3f ms; the frame starting it %.3f ms, the one taking the result %.3f ms\n",
-        kCount, run.millis.size(), seconds, frames.high, frames.median, run.millis.front(), run.takingMillis);
-    std::printf("a Save transfer's frames: not measured, the Cloud transfer is not built yet\n");
+    report("frames during a refresh of 1000 Cloud projects, each reply held 2 s", refresh, refreshSeconds);
+
+    // The Save's own work runs in the engine it starts; here the job waits on a held Cloud reply
+    // instead, and its ending refreshes the account again as a Save's does.
+    started = Clock::now();
+    const FrameRun save = framesDuring(view, *setup.ui, *setup.window, [&view, origin = cloud.origin()] {
+        hub::transfer(
+            view, "Saving to Cloud", "Saved",
+            [origin](hub::Hub&) {
+                hub::Project saved;
+                saved.name = "Cloud game 1";
+                saved.revision = static_cast<std::int64_t>(hub::listCloudProjects(origin).asArray().size()) + 12;
+                return saved;
+            },
+            hub::Transfer::Save);
+    });
+    const double saveSeconds = millisSince(started) / 1000;
+    ::unsetenv("KORVEL_CLOUD_TOKEN");
+    if (save.shownStatus != "Cloud game 1  ·  Saved r1012") {
+        std::fprintf(stderr, "The Save transfer did not end as saved: %s\n", save.shownStatus.c_str());
+        return false;
+    }
+    report("frames during a Save transfer and the refresh after it, each reply held 2 s", save, saveSeconds);
     return true;
 }
 
