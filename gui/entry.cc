@@ -16,6 +16,7 @@
 #include "gui/close_request.h"
 #include "gui/options.h"
 #include "gui/run_loop.h"
+#include "gui/view.h"
 #include "platform/close_signals.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
@@ -30,32 +31,42 @@ bool anyHidden(int argc, char** argv) {
     return false;
 }
 
-// The direct open; none when the engine is missing and the window must offer it.
-std::optional<int> openDirectly(Hub& hub, std::string_view option, std::string_view value) {
+}  // namespace
+
+DirectOpen openDirectly(Hub& hub, std::string_view option, std::string_view value) {
+    const std::string link = option == "--open-project-link" ? std::string(value) : std::string();
+    const std::string server = link.starts_with(kCloudLinkPrefix) ? korvel::cloud::serverUrl() : std::string();
     std::optional<Project> project;
     try {
         if (option == "--open-project-link") {
-            project = openProjectLink(hub, value, "", std::nullopt);
-            if (!project) return 2;
+            project = openProjectLink(hub, link, "", std::nullopt);
+            if (!project) return {2, nullptr};
         } else {
             project = hub.readProject(korvel::fromUtf8(value));
         }
-        return static_cast<int>(hub.openProject(*project, "", false, false));
-    } catch (const MissingVersion&) {
-        if (project && option == "--project") hub.track(project->file, false);
-        return std::nullopt;
+        return {static_cast<int>(hub.openProject(*project, "", false, false)), nullptr};
+    } catch (const MissingVersion& missing) {
+        if (project) {
+            if (option == "--project") hub.track(project->file, false);
+            // The window stays until the editor has started, then the hub quits.
+            return {std::nullopt, [project = *project](View& view) { view.openProject(project, false, true); }};
+        }
+        return {std::nullopt, [missing, server, link](View& view) {
+                    view.offerCheckoutEngine(missing, server, [&view, link](CheckoutEngine chosen) {
+                        view.openLink(link, true, std::move(chosen));
+                    });
+                }};
     }
 }
-
-}  // namespace
 
 int dispatch(int argc, char** argv) {
     Hub hub(exeDir(), hubHome());
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (first != "--project" && first != "--open-project-link") return runGui(hub, parseOptions(argc, argv), nullptr);
     if (argc != 3) throw std::invalid_argument("Expected one project or link");
-    if (const std::optional<int> code = openDirectly(hub, first, argv[2])) return *code;
-    return runGui(hub, HubOptions(), nullptr);
+    const DirectOpen opened = openDirectly(hub, first, argv[2]);
+    if (opened.exitCode) return *opened.exitCode;
+    return runGui(hub, HubOptions(), opened.startup);
 }
 
 int hubMain(int argc, char** argv) {

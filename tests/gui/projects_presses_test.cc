@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/gui/projects_fixture.h"
+#include "tests/support/fake_zenity.h"
 #include "tests/support/project_folder.h"
 
 namespace hub::testing {
@@ -22,6 +23,9 @@ constexpr float kFieldX = 374, kClearX = 508;
 constexpr float kStarX = 463.67f, kMoreX = 497.67f, kButtonsY = 318, kCoverX = 300, kCoverY = 200;
 
 TEST_F(ProjectsTest, HeaderAndToolbarButtonsOpenTheirMenus) {
+    // Signed out, "New" asks for the new folder at once: the picker is cancelled.
+    const korvel::testing::FakeZenity zenity(root / "zenity");
+    zenity.answers({{1, ""}});
     view->projects = {local("Plain")};
     const struct {
         float x, y;
