@@ -56,10 +56,16 @@ TEST_F(CoverViewTest, TheLocalCoverShowsUntilTheProjectCoverIsChosen) {
     writeFile(folder / "Cover.png", solidPng(960, 540, kBlue));
     view->reload();
     EXPECT_EQ(coverColour(project("Orbit")), kRed);
-    EXPECT_EQ(menuLabels(project("Orbit")), (std::vector<std::string>{"Choose local cover\xE2\x80\xA6", "Show project cover"}));
+    // A project without a Cloud link may change its shared cover.
+    const std::vector<std::string> shared{"Choose project cover\xE2\x80\xA6", "Use local as project cover",
+                                          "Choose local cover\xE2\x80\xA6"};
+    std::vector<std::string> expected = shared;
+    expected.push_back("Show project cover");
+    EXPECT_EQ(menuLabels(project("Orbit")), expected);
     runMenuItem("Show project cover");
     EXPECT_EQ(coverColour(project("Orbit")), kBlue);
-    EXPECT_EQ(menuLabels(project("Orbit")), (std::vector<std::string>{"Choose local cover\xE2\x80\xA6", "Show local cover"}));
+    expected.back() = "Show local cover";
+    EXPECT_EQ(menuLabels(project("Orbit")), expected);
 }
 
 TEST_F(CoverViewTest, AProjectWithoutCoverFilesShowsWhatTheEditorRenders) {
