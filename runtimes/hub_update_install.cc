@@ -85,9 +85,10 @@ fs::path installHubPackage(const fs::path& root, const fs::path& package, const 
 
     const std::optional<platform::Handle> lock = platform::tryNamedLock("Korvel.Hub.Installer");
     require(lock.has_value(), kInstallFailed);
+    // A try killed after current.txt changed left its staging folder too.
+    const fs::path versions = root / "versions";
+    beforeSwitch([&] { removeLeftovers(versions); });
     if (readCurrentVersion(root) != release.version) {
-        const fs::path versions = root / "versions";
-        beforeSwitch([&] { removeLeftovers(versions); });
         StagingFolder staging(versions / (std::string(kStagingPrefix) + randomName()));
         beforeSwitch([&] {
             require(fs::create_directory(staging.path), kInstallFailed);

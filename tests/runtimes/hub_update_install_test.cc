@@ -25,15 +25,6 @@ using korvel::testing::PackageEntry;
 
 class HubUpdateInstall : public korvel::testing::HubUpdateTest {
 protected:
-    std::vector<std::string> versionsListing() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(app / "versions")) {
-            names.push_back(entry.path().filename().native());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     void expectUntouched() {
         EXPECT_EQ(readText(app / "current.txt"), "0.4.7");
         EXPECT_EQ(versionsListing(), std::vector<std::string>{"0.4.7"});

@@ -2,6 +2,7 @@
 // its record, for the tests of the hub's self-update.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +72,16 @@ protected:
     }
 
     std::filesystem::path package() const { return root / "updates" / "KorvelHubUpdate.pkg"; }
+
+    // The names in the installation's versions folder, sorted.
+    std::vector<std::string> versionsListing() const {
+        std::vector<std::string> names;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(app / "versions")) {
+            names.push_back(entry.path().filename().native());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     std::filesystem::path app;
 };
