@@ -8,34 +8,11 @@ set -euo pipefail
 source_dir=$1 build_dir=$2
 install=$source_dir/scripts/install.sh
 work=$(mktemp -d)
-x_server=
-cleanup() {
-  [[ -z $x_server ]] || kill "$x_server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
+source "$source_dir/tests/scripts/hub_program.sh"
+trap 'stop_x_server; rm -rf "$work"' EXIT
 
-check() {
-  local name=$1
-  shift
-  if ! "$@"; then
-    echo "FAILED: $name"
-    failures=$((failures + 1))
-  fi
-}
-
-# The private display the installed hub draws on.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null & echo "pid $!")
-read -r _ x_server <&3
-read -r display <&3
-export DISPLAY=:$display
-export VK_ICD_FILENAMES
-VK_ICD_FILENAMES=$(ls /usr/share/vulkan/icd.d/lvp_icd*.json | head -n 1)
-# A box that waits for its OK would hold the hub: every box is closed at once.
-mkdir -p "$work/fakes"
-printf '#!/bin/sh\nexit 1\n' >"$work/fakes/zenity"
-chmod +x "$work/fakes/zenity"
+start_x_server
+close_boxes "$work/fakes"
 
 # Every entry below the folder with its type and, for files, its content's digest.
 snapshot() {
@@ -76,15 +53,6 @@ exec_program() {
   ((quoted)) && printf '%s' "$program"
 }
 
-# Whether a whole PNG file appears there within two minutes.
-whole_png() {
-  local tries
-  for ((tries = 0; tries < 1200; tries++)); do
-    [[ -f $1 && $(tail -c 8 "$1" | od -An -tx1 | tr -d ' \n') == 49454e44ae426082 ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # run_case NAME FOREIGN: one installation into a fresh HOME; FOREIGN puts a korvel command and a
 # link handler entry of someone else's in the installer's way first.
@@ -96,7 +64,6 @@ run_case() {
   export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$work/$name/run
   export XDG_CACHE_HOME=$work/$name/cache KORVEL_HUB_HOME=$work/$name/storage KORVEL_CLOUD_URL=http://127.0.0.1:9
   mkdir -p "$KORVEL_HUB_HOME"
-  export PATH=$work/fakes:$PATH
   if ((foreign)); then
     mkdir -p "$XDG_DATA_HOME/Korvel/Hub"
     echo '{}' >"$XDG_DATA_HOME/Korvel/Hub/hub.json"
