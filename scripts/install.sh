@@ -15,7 +15,14 @@ fail() {
 
 if [[ -n ${XDG_DATA_HOME:-} && ${XDG_DATA_HOME} == /* ]]; then data_home=$XDG_DATA_HOME; else data_home=$HOME/.local/share; fi
 if [[ -n ${XDG_CONFIG_HOME:-} && ${XDG_CONFIG_HOME} == /* ]]; then config_home=$XDG_CONFIG_HOME; else config_home=$HOME/.config; fi
-if [[ -n ${XDG_RUNTIME_DIR:-} && ${XDG_RUNTIME_DIR} == /* ]]; then lock_folder=$XDG_RUNTIME_DIR/korvel; else lock_folder=/tmp/korvel-$UID; fi
+# The hub's named locks live here; an update of the hub takes the same installer lock.
+if [[ -n ${XDG_RUNTIME_DIR:-} && ${XDG_RUNTIME_DIR} == /* ]]; then
+  lock_folder=$XDG_RUNTIME_DIR/korvel
+elif [[ -d /run/user/$UID && ! -L /run/user/$UID && -O /run/user/$UID ]]; then
+  lock_folder=/run/user/$UID/korvel
+else
+  lock_folder=/tmp/korvel-$UID
+fi
 
 mode=install
 if [[ ${1:-} == --uninstall ]]; then
