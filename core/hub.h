@@ -99,6 +99,8 @@ public:
     std::string effectiveChannel() const;
     std::string feed() const;
     std::string feedKind() const;
+    // Whether some catalog is in force (feed() is not empty), without copying its location.
+    bool catalogEnabled() const;
     void channel(std::string_view name);
     void setFeed(std::string_view location);
     void resetFeed();

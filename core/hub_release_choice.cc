@@ -57,6 +57,11 @@ std::string Hub::feed() const {
     return settings_.contains("feed") ? settings_.at("feed").asString() : officialCatalog(effectiveChannel());
 }
 
+bool Hub::catalogEnabled() const {
+    // An official catalog is never empty, so only a chosen location can disable updates.
+    return !settings_.contains("feed") || !settings_.at("feed").asString().empty();
+}
+
 std::string Hub::feedKind() const {
     const std::string location = feed();
     if (location.empty()) {

@@ -19,6 +19,29 @@ constexpr int kSecondaryButton = 1;
 
 std::string editorName() { return std::string(korvel::names::fileName(korvel::names::Program::Editor)); }
 
+// The Locate button's tooltip, composed once.
+const std::string& locateTooltip() {
+    static const std::string tooltip = "Locate " + editorName();
+    return tooltip;
+}
+
+// The rows' shown texts for the installations; only rows whose source changed are remade.
+void refreshInstallTexts(InstallTexts& texts, const std::vector<Runtime>& installs) {
+    texts.rows.resize(installs.size());
+    for (std::size_t i = 0; i < installs.size(); ++i) {
+        InstallTexts::Row& row = texts.rows[i];
+        const Runtime& install = installs[i];
+        if (row.bin != install.bin.native()) {
+            row.bin = install.bin.native();
+            row.location = korvel::displayText(install.bin);
+        }
+        if (row.channel != install.channel) {
+            row.channel = install.channel;
+            row.channelLabel = channelLabel(install.channel);
+        }
+    }
+}
+
 // Registers the folder of the editor the user picks; a cancelled picker changes nothing.
 void locateEngine(View& view) {
     const std::string editor = editorName();
@@ -55,7 +78,7 @@ void installationMenu(View& view, ryx::Box anchor, const Runtime& install) {
     }
     items.push_back({"Show in file manager", [bin = install.bin] { showInExplorer(bin); }, Icon::Folder, {}, false});
     if (install.managed) {
-        if (!view.hub->feed().empty()) {
+        if (view.hub->catalogEnabled()) {
             items.push_back({"Repair", [&view, version = install.version] { view.install(version, true, nullptr); },
                              Icon::Refresh, {}, false});
         }
@@ -75,7 +98,7 @@ void installationMenu(View& view, ryx::Box anchor, const Runtime& install) {
 // The header buttons: Locate, then the catalog's or the Settings' way to more engines.
 void paintHeader(View& view, float right, bool catalogSet, bool hasInstalls) {
     const ryx::Box locate = catalogSet || hasInstalls ? ryx::Box{right - 246, 21, 106, 34} : ryx::Box{right - 130, 21, 130, 34};
-    if (view.button(locate, Icon::Folder, "Locate", ButtonStyle::Normal, "Locate " + editorName())) {
+    if (view.button(locate, Icon::Folder, "Locate", ButtonStyle::Normal, locateTooltip())) {
         view.pending = [&view] { locateEngine(view); };
     }
     const ryx::Box side{right - 130, 21, 130, 34};
@@ -92,7 +115,8 @@ void paintHeader(View& view, float right, bool catalogSet, bool hasInstalls) {
 }
 
 // One installation's row; its options button and a right-click on the row open its menu.
-void paintInstallation(View& view, float left, float right, float c1, float c2, float y, const Runtime& install) {
+void paintInstallation(View& view, float left, float right, float c1, float c2, float y, const Runtime& install,
+                       const InstallTexts::Row& texts) {
     const float h = right - left;
     const ryx::Box options{right - 32, y + 14, 32, 32};
     const bool rowHovered = !view.inputBlocked && contains(view.clip, view.pointerX, view.pointerY) &&
@@ -105,8 +129,8 @@ void paintInstallation(View& view, float left, float right, float c1, float c2, 
     const float k = *sub != '\0' ? 10.0f : 0.0f;
     view.text({left + 42, y + 18 - k, c1 - left - 50, 24}, install.version, 16, view.foreground, 1, 0, 0);
     view.text({left + 42, y + 31, c1 - left - 50, 22}, sub, 13, state, 0, 0, 0);
-    view.text({c1, y, c2 - c1 - 12, kRow}, channelLabel(install.channel), 14, view.foreground, 0, 0, 0);
-    view.fitText({c2, y, right - c2 - 12, kRow}, korvel::displayText(install.bin), 14);
+    view.text({c1, y, c2 - c1 - 12, kRow}, texts.channelLabel, 14, view.foreground, 0, 0, 0);
+    view.fitText({c2, y, right - c2 - 12, kRow}, texts.location, 14);
     view.fillPanel({left, y + 59, h, 1}, view.rule);
     const bool pressed = view.button(options, Icon::More, "", ButtonStyle::Quiet, "Installation options");
     if (pressed || (rowHovered && view.window->mousePressed(kSecondaryButton))) {
@@ -121,7 +145,7 @@ void View::paintInstalls(float left, float right) {
         paintCatalog(left, right);
         return;
     }
-    const bool catalogSet = !hub->feed().empty();
+    const bool catalogSet = hub->catalogEnabled();
     const bool hasInstalls = !installs.empty();
     paintHeader(*this, right, catalogSet, hasInstalls);
     if (!hasInstalls) {
@@ -136,12 +160,13 @@ void View::paintInstalls(float left, float right) {
     text({c1, 92, c2 - c1, 28}, "Channel", 13, muted, 1, 0, 0);
     text({c2, 92, right - c2, 28}, "Location", 13, muted, 1, 0, 0);
 
+    refreshInstallTexts(installTexts, installs);
     const float top = paintScrollbar(132, kRow * static_cast<float>(installs.size()), right);
     const ryx::ClipScope scope(ui->calyvane(), toPixels(clip, scale));
     for (std::size_t i = 0; i < installs.size(); ++i) {
         const float y = top + kRow * static_cast<float>(i);
         if (y + kRow < clip.y || y >= height) continue;
-        paintInstallation(*this, left, right, c1, c2, y, installs[i]);
+        paintInstallation(*this, left, right, c1, c2, y, installs[i], installTexts.rows[i]);
     }
 }
 

@@ -72,6 +72,16 @@ struct ProjectOrder {
     std::vector<const Project*> shown, scratch;
 };
 
+// The Installs page's composed row texts, kept between frames so that a frame builds no string:
+// a row's texts are remade only when its installation's folder or channel changed.
+struct InstallTexts {
+    struct Row {
+        std::string bin, channel;  // what the texts were made from
+        std::string location, channelLabel;
+    };
+    std::vector<Row> rows;  // by index into the installations
+};
+
 // How a button is filled, outlined and inked.
 enum class ButtonStyle : std::int32_t { Normal = 0, Primary = 1, Quiet = 2, Selected = 3, Dropdown = 4 };
 
@@ -180,6 +190,9 @@ public:
 
     // Paints the page, or the release catalog while catalogOpen is set, between left and right.
     void paintInstalls(float left, float right);
+
+    // The row texts paintInstalls shows (installs.cc).
+    InstallTexts installTexts;
 
     // Release catalog view and engine offer card (catalog.cc)
 

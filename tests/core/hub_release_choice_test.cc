@@ -65,9 +65,11 @@ TEST_F(ReleaseChannelTest, SettingsGiveTheChannelAndCatalog) {
         EXPECT_EQ(model.effectiveChannel(), c.channel) << c.members;
         EXPECT_EQ(model.feed(), c.feed) << c.members;
         EXPECT_EQ(model.feedKind(), c.kind) << c.members;
+        EXPECT_EQ(model.catalogEnabled(), !c.feed.empty()) << c.members;
     }
     writeSettings("\"feed\":7,");
     EXPECT_EQ(failureOf([&] { hub().feed(); }), "Expected string");
+    EXPECT_EQ(failureOf([&] { hub().catalogEnabled(); }), "Expected string");
     EXPECT_EQ(failureOf([&] { hub().effectiveChannel(); }), "Expected string");
 }
 
