@@ -238,5 +238,30 @@ TEST_F(AccountRefresh, CheckingTheAccountWithoutATokenForgetsTheCachedOne) {
     EXPECT_EQ(view->profile.email, "ada@example.com");
 }
 
+TEST_F(AccountRefresh, ATakenProfileLetsEveryRenderedCoverBeRenderedAgainWithTheCloudIdentity) {
+    struct Case {
+        const char* reply;  // the rule of the profile request, none for the account as it is
+        bool cleared;
+    };
+    for (const Case& c : {Case{"", true}, Case{"status=500", false}}) {
+        korvel::testing::CloudRules rules;
+        if (*c.reply != '\0') rules.push_back({"GET /api/v1/auth/me", c.reply});
+        serve(adaWithSession(), rules);
+        ::setenv("KORVEL_CLOUD_TOKEN", "session.0.ada", 1);
+        view->localCovers.clear();
+        for (const char* file : {"/games/Orbit/Game.korvelproj", "/games/Comet/Game.korvelproj"}) {
+            view->localCovers[file].withCloud = true;
+            view->localCovers[file].key = 5;
+        }
+        view->refreshCloud(false);
+        finishRefresh();
+        for (const auto& [path, cover] : view->localCovers) {
+            EXPECT_EQ(cover.withCloud, !c.cleared) << path << " " << c.reply;
+            EXPECT_EQ(cover.key, 5) << path << " " << c.reply;
+        }
+        cloud.reset();
+    }
+}
+
 }  // namespace
 }  // namespace hub::testing

@@ -11,6 +11,7 @@
 #include "tests/support/engine_folder.h"
 #include "tests/support/failure.h"
 #include "tests/support/fake_cloud.h"
+#include "tests/support/package_fixture.h"
 #include "tests/support/project_folder.h"
 
 namespace hub::testing {
@@ -75,6 +76,26 @@ protected:
         view->workTask.wait();
     }
     std::vector<korvel::testing::EditorRun> runs() const { return korvel::testing::editorRuns(root / "runs.log"); }
+
+    // Makes the catalog in force list the version, packaged with the fake editor logging to runs.log
+    // and doing what `behaviour` says.
+    void catalogOffering(const std::string& version, const Json& behaviour) {
+        const fs::path catalog = root / "cat" / "catalog.json";
+        const Json config{{"log", (root / "runs.log").string()}, {"KorvelEditor", behaviour}};
+        const Json editorFile{{"path", "KorvelEditor"}, {"source", (fs::path(KORVEL_TOOLS_DIR) / "engine" / "KorvelEditor").string()}};
+        korvel::testing::buildPackages(
+            catalog, {Json{{"version", version},
+                           {"channel", "stable"},
+                           {"files", Json::Array{editorFile, Json{{"path", "fake-engine.json"}, {"text", config.dump()}}}}}});
+        hub->setFeed(catalog.string());
+        view->reload();
+    }
+    // Waits for the job and takes its result as a frame does.
+    void finishJob() {
+        ASSERT_TRUE(view->workTask.valid());
+        view->workTask.wait();
+        view->pollWork();
+    }
 
     std::optional<korvel::testing::FakeCloud> server;
     fs::path engine;
@@ -184,6 +205,74 @@ TEST_F(CloudTransfer, ANewCloudProjectIsCreatedOnTheServerInForce) {
     view->dialog->onConfirm("Fresh", "");
     view->workTask.wait();
     EXPECT_EQ(failureOf([&] { view->pollWork(); }), "Cloud server changed. Review Settings.");
+}
+
+TEST_F(CloudTransfer, GettingTheLatestWithoutItsEngineOffersTheInstallAndThenGetsTheLatest) {
+    hub->forgetRuntime(engine);
+    catalogOffering("1.4.0", Json{{"cloud", Json{{"revision", 12}}}});
+    runRow("Get latest from Cloud");
+    view->pollWork();
+    ASSERT_TRUE(view->dialog.has_value()) << view->status;
+    EXPECT_EQ(view->dialog->title, "Install Korvel Engine 1.4.0?");
+    EXPECT_EQ(view->dialog->confirm, "Install and update");
+    EXPECT_TRUE(runs().empty());
+    view->dialog->onConfirm("", "");
+    view->dialog.reset();
+    EXPECT_EQ(view->busyLabel, "Installing Korvel 1.4.0");
+    finishJob();
+    EXPECT_EQ(view->busyLabel, "Getting latest from Cloud") << view->status;
+    finishJob();
+    EXPECT_EQ(view->status, "My Game  ·  Up to date at r12");
+    EXPECT_FALSE(view->statusError);
+    ASSERT_EQ(runs().size(), 1u);
+    EXPECT_EQ(runs().at(0).second.at(0), "--cloud-pull");
+}
+
+TEST_F(CloudTransfer, AMissingEngineIsReportedOnTheInstallsPageWhenSavingOrWhenNothingCanInstallIt) {
+    struct Case {
+        const char* name;
+        const char* row;
+        bool catalog;  // a catalog listing 1.4.0 is in force
+        const char* status;
+    };
+    const Case cases[] = {
+        {"save with a catalog", "Save to Cloud", true, "Korvel 1.4.0 is required. Install or locate the editor."},
+        {"save without one", "Save to Cloud", false,
+         "Korvel 1.4.0 is required. Locate a build or enable the catalog in Settings."},
+        {"get latest without one", "Get latest from Cloud", false,
+         "Korvel 1.4.0 is required. Locate a build or enable the catalog in Settings."},
+    };
+    hub->forgetRuntime(engine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.catalog) {
+            catalogOffering("1.4.0", Json::Object{});
+        } else {
+            hub->setFeed("");
+            view->reload();
+        }
+        view->setPage(0);
+        view->setStatus("", false);
+        runRow(c.row);
+        view->pollWork();
+        EXPECT_FALSE(view->dialog.has_value());
+        EXPECT_EQ(view->page, 1);
+        EXPECT_EQ(view->status, c.status);
+        EXPECT_TRUE(view->statusError);
+        EXPECT_FALSE(view->workTask.valid());
+    }
+    EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(CloudTransfer, WithoutASessionANewCloudProjectAsksToSignInAndSendsNothing) {
+    ::unsetenv("KORVEL_CLOUD_TOKEN");
+    view->createCloud();
+    ASSERT_TRUE(view->dialog);
+    view->dialog->onConfirm("Fresh", "");
+    ASSERT_TRUE(view->workTask.valid());
+    view->workTask.wait();
+    EXPECT_EQ(failureOf([&] { view->pollWork(); }), "Sign in to Korvel Cloud first");
+    for (const Json& request : server->requests()) EXPECT_NE(request.at("method").asString(), "POST");
 }
 
 }  // namespace
