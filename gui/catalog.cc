@@ -42,8 +42,8 @@ void View::paintCatalog(float left, float right) {
     } else if (button({right - 130, 21, 130, 34}, Icon::Refresh, "Refresh", ButtonStyle::Normal, "")) {
         pending = [this] { browseReleases(true); };
     }
-    const bool official = hub->feedKind() == "official";
-    paintSectionHeader(left, right, 76, official ? "Official catalog" : hub->feed());
+    const bool official = releasesFeedKind == "official";
+    paintSectionHeader(left, right, 76, official ? std::string_view("Official catalog") : releasesFeed);
     if (official) channelPicker({right - 146, 89, 146, 30});
 
     const float top = paintScrollbar(132, kRow * static_cast<float>(releases.size()), right);
@@ -63,15 +63,18 @@ void View::paintCatalog(float left, float right) {
 void View::paintEngineOffer(float left, float right) {
     paintScrollbar(76, 0, right);
     const Release* release = channelRelease();
-    const bool catalogSet = !hub->feed().empty();
+    const bool catalogSet = !releasesFeed.empty();
     const bool loading = releasesTask.valid();
-    const std::string detail = offerDetail(
-        release, {hub->feed(), hub->feedKind(), hub->effectiveChannel(), releasesError, releasesRequested, loading});
+    thread_local std::string detail;
+    offerDetail(release, {releasesFeed, releasesFeedKind, releasesChannel, releasesError, releasesRequested, loading},
+                detail);
 
     const float cx = (left + right) / 2, cy = (height + 76) / 2 - 20;
     iconShape(Icon::Package, cx, cy - 44, 36, accent, false);
-    text({left, cy - 12, right - left, 32}, release ? "Korvel Engine " + release->version : "Korvel Engine", 21,
-         foreground, 1, 1, 0);
+    thread_local std::string title;
+    title.assign("Korvel Engine");
+    if (release != nullptr) (title += ' ') += release->version;
+    text({left, cy - 12, right - left, 32}, title, 21, foreground, 1, 1, 0);
     const ryx::Box detailBox{left, cy + 22, right - left, 22};
     text(detailBox, detail, 14, muted, 0, 1, 0);
     if (release == nullptr && catalogSet && !releasesError.empty() && !inputBlocked &&

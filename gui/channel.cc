@@ -6,7 +6,8 @@ namespace hub {
 
 void View::channelPicker(ryx::Box box) {
     const bool preview = hub->effectiveChannel() == "preview";
-    const std::string tip = hub->feedKind() == "official" ? "Hub and Engine updates" : "Preferred Engine channel";
+    const std::string_view tip =
+        releasesFeedKind == "official" ? "Hub and Engine updates" : "Preferred Engine channel";
     if (!button(box, Icon::Chevron, preview ? "Preview" : "Stable", ButtonStyle::Normal, tip)) return;
     pending = [this, box, preview] {
         std::vector<Item> items(2);

@@ -21,17 +21,26 @@ bool brokenVersion(const std::vector<Runtime>& installs, const std::string& vers
     return false;
 }
 
-std::string offerDetail(const Release* release, const OfferCatalog& catalog) {
+void offerDetail(const Release* release, const OfferCatalog& catalog, std::string& detail) {
     if (release != nullptr) {
-        std::string detail = channelLabel(release->channel) + "  \u00B7  " +
-                             formatSize(static_cast<std::uint64_t>(std::max<std::int64_t>(release->bytes, 0)));
-        if (catalog.feedKind != "official") detail += "  \u00B7  " + catalog.feed;
-        return detail;
+        detail.assign(channelLabel(release->channel));
+        detail += "  \u00B7  ";
+        detail += formatSize(static_cast<std::uint64_t>(std::max<std::int64_t>(release->bytes, 0)));
+        if (catalog.feedKind != "official") {
+            detail += "  \u00B7  ";
+            detail += catalog.feed;
+        }
+    } else if (catalog.feed.empty()) {
+        detail.assign("Release catalog disabled");
+    } else if (!catalog.error.empty()) {
+        detail.assign("Catalog unavailable");
+    } else if (catalog.requested && !catalog.loading) {
+        detail.assign("No ");
+        detail += catalog.channel;
+        detail += " release in this catalog";
+    } else {
+        detail.assign("Checking for releases\u2026");
     }
-    if (catalog.feed.empty()) return "Release catalog disabled";
-    if (!catalog.error.empty()) return "Catalog unavailable";
-    if (catalog.requested && !catalog.loading) return "No " + catalog.channel + " release in this catalog";
-    return "Checking for releases\u2026";
 }
 
 }  // namespace hub

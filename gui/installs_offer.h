@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/release.h"
@@ -17,16 +18,17 @@ bool brokenVersion(const std::vector<Runtime>& installs, const std::string& vers
 
 // The catalog as the engine offer explains it.
 struct OfferCatalog {
-    std::string feed;  // the location in force; empty: updates disabled
-    std::string feedKind;
-    std::string channel;  // the channel in force
-    std::string error;    // the last failed request's message
+    std::string_view feed;  // the location in force; empty: updates disabled
+    std::string_view feedKind;
+    std::string_view channel;  // the channel in force
+    std::string_view error;    // the last failed request's message
     bool requested = false;
     bool loading = false;
 };
 
 // The line under the offer's title: the release's channel, size and, for a catalog of the
 // user's own, its location; without a release, what keeps one from being offered.
-std::string offerDetail(const Release* release, const OfferCatalog& catalog);
+// Written into detail, whose storage is reused from frame to frame.
+void offerDetail(const Release* release, const OfferCatalog& catalog, std::string& detail);
 
 }  // namespace hub

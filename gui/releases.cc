@@ -46,6 +46,7 @@ void View::startDownloads() {
         releases.clear();
         releasesError.clear();
         releasesFeed = catalog;
+        releasesFeedKind = hub->feedKind();
         releasesChannel = channel;
         if (catalogOpen) scroll = 0;
     }

@@ -355,6 +355,7 @@ public:
     std::future<std::filesystem::path> updateTask;
     std::filesystem::path checkedHome;
     std::string releasesFeed;
+    std::string releasesFeedKind;  // of releasesFeed, so that a frame need not ask the Hub
     std::string releasesChannel;
     std::string releasesError;
     std::string updateError;

@@ -40,6 +40,8 @@ TEST_F(ChannelTest, ThePickerShowsTheChannelWithItsTooltipAndOffersBothWithAChec
             hub->setFeed(local.string());
         }
         hub->channel(c.channel);
+        // As every change of catalog or channel in the window does.
+        view->startDownloads();
         view->menu.clear();
         picker(false);
         EXPECT_EQ(texts(), std::vector<std::string>{c.label});

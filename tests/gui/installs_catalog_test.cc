@@ -243,7 +243,11 @@ TEST(OfferDetail, NamesTheReleaseOrWhatKeepsOneFromBeingOffered) {
         {nullptr, {"/c.json", "local", "stable", "", true, true}, "Checking for releases…"},
         {nullptr, {"/c.json", "local", "stable", "", false, false}, "Checking for releases…"},
     };
-    for (const Case& c : cases) EXPECT_EQ(offerDetail(c.release, c.catalog), c.detail);
+    std::string detail = "left from the frame before";
+    for (const Case& c : cases) {
+        offerDetail(c.release, c.catalog, detail);
+        EXPECT_EQ(detail, c.detail);
+    }
 }
 
 }  // namespace
