@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <chrono>
 #include <future>
 #include <system_error>
 #include <utility>
 
 #include "gui/covers_files.h"
+#include "gui/futures.h"
 #include "gui/view.h"
 #include "render/ryx/clip_scope.h"
 #include "render/ryx/colour.h"
@@ -13,11 +13,6 @@ namespace hub {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename T>
-bool running(const std::future<T>& task) {
-    return task.valid() && task.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-}
 
 }  // namespace
 

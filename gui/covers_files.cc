@@ -115,7 +115,9 @@ void findProjectCover(Cover& cover, const Project& project, std::int64_t& stamp)
     }
     const std::int64_t version = std::max(fileTimeUnits(project.modified, 0), project.markerTime);
     const bool unchanged = sameCandidates(candidates, cover.candidates) && (!candidates.empty() || version == cover.version);
-    if (unchanged && !cover.image.rgba.empty()) return;
+    // A render in flight or done already stays: its result still belongs to this entry, and a
+    // reload on every focus gain must not run the editor again for the same files.
+    if (unchanged && (!cover.image.rgba.empty() || cover.key != 0)) return;
     cover.candidates = std::move(candidates);
     cover.version = version;
     cover.image = {};

@@ -1,17 +1,12 @@
-#include <chrono>
 #include <exception>
 #include <future>
 #include <utility>
 
+#include "gui/futures.h"
 #include "gui/view.h"
 
 namespace hub {
 namespace {
-
-template <typename T>
-bool ready(const std::future<T>& task) {
-    return task.valid() && task.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
 
 // Stores a finished cover only into the entry it was started for, and only while no newer load
 // replaced it; the new key makes the sprite upload again.

@@ -1,6 +1,5 @@
 // The release list of the catalog in force and the hub update check: background tasks on Hub
 // copies, dropped when the catalog, channel or storage folder they were made for changed.
-#include <chrono>
 #include <exception>
 #include <future>
 #include <stdexcept>
@@ -9,15 +8,11 @@
 #include "core/hub_home.h"
 #include "core/launch.h"
 #include "core/normalize_path.h"
+#include "gui/futures.h"
 #include "gui/view.h"
 
 namespace hub {
 namespace {
-
-template <typename T>
-bool finished(const std::future<T>& task) {
-    return task.valid() && task.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
 
 bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
     return lexicalPath(a) == lexicalPath(b);
@@ -83,7 +78,7 @@ void View::browseReleases(bool force) {
 }
 
 void View::pollReleases() {
-    if (finished(releasesTask)) {
+    if (ready(releasesTask)) {
         dirty = true;
         const bool stale = releasesStale.load();
         try {
@@ -104,7 +99,7 @@ void View::pollReleases() {
             then();
         }
     }
-    if (finished(updateCheckTask)) {
+    if (ready(updateCheckTask)) {
         dirty = true;
         const bool stale = updateCheckStale.load();
         try {
@@ -118,7 +113,7 @@ void View::pollReleases() {
         }
         if (stale) startDownloads();
     }
-    if (finished(updateTask)) {
+    if (ready(updateTask)) {
         dirty = true;
         busyLabel.clear();
         std::filesystem::path program;
@@ -132,7 +127,10 @@ void View::pollReleases() {
             return;
         }
         if (program.empty()) return;
-        // The update is in place; a failure to start it leaves this hub running to say so.
+        // The update is in place, so it is offered no more; a failure to start it leaves this hub
+        // running to say only that.
+        newerHub.reset();
+        canSelfUpdate = hub::canSelfUpdate();
         korvel::runAndWait({program, program.parent_path(), {"--page", "settings"}}, false, false);
         quit = true;
     }

@@ -70,9 +70,9 @@ DialogAnswer answerOf(int status) {
 }
 
 // A zenity child that runs, with the read end of its standard output; its input and errors go
-// to the null device.
+// to the null device. Dropping it before its answer was collected closes the dialog.
 struct RunningDialog {
-    Handle child;
+    RunningChild child;
     Handle output;
 };
 
@@ -89,12 +89,9 @@ std::optional<RunningDialog> startZenity(std::vector<std::string> arguments, con
     Handle input = openNullDevice(false);
     Handle errors = openNullDevice(true);
     ChildStart start{program->string(), std::move(arguments), "/", {}, {input.get(), output.write.get(), errors.get()}};
-    Handle child = spawn(start, nullptr);
+    RunningChild child(spawn(start, nullptr));
     return RunningDialog{std::move(child), std::move(output.read)};
 }
-
-// Ends and collects a dialog whose answer is refused before it ended by itself.
-void abandon(RunningDialog& dialog) { terminate(dialog.child.get()); }
 
 // Runs zenity with the arguments, its standard output collected up to the limit.
 DialogEnd runZenity(std::vector<std::string> arguments, const OwnerWindow& owner) {
@@ -106,13 +103,10 @@ DialogEnd runZenity(std::vector<std::string> arguments, const OwnerWindow& owner
         while (true) {
             const ssize_t count = retryOnInterrupt([&] { return ::read(dialog->output.get(), buffer, sizeof buffer); });
             if (count == 0) break;
-            if (count < 0 || end.output.size() + static_cast<std::size_t>(count) > kAnswerLimit) {
-                abandon(*dialog);
-                return {};
-            }
+            if (count < 0 || end.output.size() + static_cast<std::size_t>(count) > kAnswerLimit) return {};
             end.output.append(buffer, static_cast<std::size_t>(count));
         }
-        end.answer = answerOf(waitExitCode(dialog->child.get()));
+        end.answer = answerOf(dialog->child.wait());
         return end;
     } catch (const std::system_error&) {
         return {};
@@ -230,10 +224,9 @@ HiddenLine askHiddenLine(const std::string& title, std::span<char> buffer, Owner
         std::size_t size = 0;
         if (!readInto(*dialog, buffer, size)) {
             wipe(buffer.data(), buffer.size());
-            abandon(*dialog);
             return {DialogAnswer::Accepted, 0, true};
         }
-        const DialogAnswer answer = answerOf(waitExitCode(dialog->child.get()));
+        const DialogAnswer answer = answerOf(dialog->child.wait());
         const std::string_view line(buffer.data(), size == 0 ? 0 : size - 1);
         if (answer != DialogAnswer::Accepted || size == 0 || buffer[size - 1] != '\n' ||
             line.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos) {

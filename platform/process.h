@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace korvel::platform {
@@ -85,6 +86,25 @@ void terminate(int process) noexcept;
 // Kills the child and, when it leads a process group, every other member of it with SIGKILL,
 // then collects the child.
 void terminateGroup(int process) noexcept;
+
+// A started child that is killed and collected when dropped before it was waited for, so no
+// way out of its owner's scope leaves it running.
+class RunningChild {
+public:
+    explicit RunningChild(Handle process) noexcept : process_(std::move(process)) {}
+    RunningChild(RunningChild&&) noexcept = default;
+    RunningChild& operator=(RunningChild&&) = delete;
+    ~RunningChild() { end(); }
+
+    int get() const noexcept { return process_.get(); }
+    // As waitExitCode; once it returns the child is collected and no longer owned.
+    int wait();
+    // Kills and collects the child now; later calls do nothing.
+    void end() noexcept;
+
+private:
+    Handle process_;
+};
 
 // Reads what is waiting without blocking: nothing when no byte is waiting, 0 at the end of the
 // pipe. Throws std::system_error.

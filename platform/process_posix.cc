@@ -324,6 +324,18 @@ void terminate(int process) noexcept {
     retryOnInterrupt([&] { return waitid(P_PIDFD, static_cast<id_t>(process), &info, WEXITED); });
 }
 
+int RunningChild::wait() {
+    const int code = waitExitCode(process_.get());
+    process_.reset();
+    return code;
+}
+
+void RunningChild::end() noexcept {
+    if (!process_) return;
+    terminate(process_.get());
+    process_.reset();
+}
+
 void terminateGroup(int process) noexcept {
     // The child is not collected yet, so the group id it leads names no one else's processes.
     const pid_t id = processIdOf(process);

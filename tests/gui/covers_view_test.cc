@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -85,6 +86,44 @@ TEST_F(CoverViewTest, AProjectWithoutCoverFilesShowsWhatTheEditorRenders) {
     EXPECT_EQ(coverColour(orbit, 0.02f, 0.02f), kGreen);
 }
 
+// Every focus gain reloads: a render started before it still lands on the tile, and neither a
+// render in flight nor a failed one runs the editor again for files that did not change.
+TEST_F(CoverViewTest, AReloadKeepsTheRenderOfUnchangedFilesAndRunsTheEditorOnce) {
+    const fs::path engine = root / "engine";
+    korvel::testing::makeReadyEngine(engine, Json{{"version", "1.0.0"}, {"channel", "stable"}, {"projectCover", true}});
+    writeFile(root / "green.png", solidPng(480, 270, kGreen));
+    hub->registerRuntime(engine);
+    struct Case {
+        const char* name;
+        Json editor;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"Rendered", Json{{"stdoutFile", (root / "green.png").string()}}, true},
+        {"Failed", Json{{"stdoutFile", (root / "green.png").string()}, {"exit", 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = root / (std::string(c.name) + ".log");
+        korvel::testing::makeEngineFolder(engine, {korvel::names::Program::Editor},
+                                          Json{{"log", log.string()}, {"KorvelEditor", c.editor}});
+        const Project& listed = listedProject(c.name);
+        EXPECT_NE(coverColour(listed, 0.02f, 0.02f), kGreen);
+        ASSERT_TRUE(view->projectCoverLoad.image.valid());
+        view->projectCoverLoad.image.wait();
+        view->reload();
+        coverColour(project(c.name));
+        if (view->projectCoverLoad.image.valid()) view->projectCoverLoad.image.wait();
+        view->pollProjectResult();
+        EXPECT_EQ(coverColour(project(c.name), 0.02f, 0.02f) == kGreen, c.shown);
+        view->reload();
+        coverColour(project(c.name));
+        EXPECT_FALSE(view->projectCoverLoad.image.valid());
+        const std::string runs = readText(log);
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 1) << runs;
+    }
+}
+
 TEST_F(CoverViewTest, WithoutCoverOrRenderingTheTileIsHatched) {
     const Project& orbit = listedProject("Orbit");
     // The fill, a hatch line and the icon each show somewhere along the middle row.
@@ -109,8 +148,9 @@ TEST_F(CoverViewTest, TheSameLocalCoverIsNotWrittenAgainNorAskedAbout) {
     const std::string png = solidPng(64, 36, kRed);
     writeFile(folder / ".korvel" / "Cover.png", png);
     writeFile(root / "chosen.png", png);
-    const auto before = fs::last_write_time(folder / ".korvel" / "Cover.png");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // An older time than any write now, so a rewrite would show.
+    const fs::file_time_type before = fs::last_write_time(folder / ".korvel" / "Cover.png") - std::chrono::hours(1);
+    fs::last_write_time(folder / ".korvel" / "Cover.png", before);
     view->setCover(project("Orbit"), root / "chosen.png", true);
     EXPECT_FALSE(view->dialog.has_value());
     EXPECT_EQ(view->status, "Local cover updated.");

@@ -202,6 +202,28 @@ TEST_F(ReleasesTest, AFailedOrAbandonedUpdateKeepsThisHubAndSaysUpdateFailed) {
     EXPECT_FALSE(view->canSelfUpdate);  // this build cannot replace itself
 }
 
+// The update is in place even when its hub cannot start: nothing is offered again, and the
+// start failure is all that is said.
+TEST_F(ReleasesTest, AnInstalledUpdateThatCannotStartIsNotOfferedAgain) {
+    const std::filesystem::path folder = root / "new root";
+    std::filesystem::create_directories(folder);
+    std::promise<std::filesystem::path> done;
+    done.set_value(folder / "KorvelHub");
+    view->updateTask = done.get_future();
+    view->newerHub = Release{"9.0.0", "stable", 1, std::string(64, 'a'), "c2lnbmF0dXJl"};
+    view->canSelfUpdate = true;
+    view->busyLabel = "Installing update";
+    view->update();
+    EXPECT_FALSE(view->quit);
+    EXPECT_TRUE(view->busyLabel.empty());
+    EXPECT_EQ(view->status, "Cannot launch KorvelHub (system error 2)");
+    EXPECT_TRUE(view->updateError.empty());
+    EXPECT_FALSE(view->newerHub.has_value());
+    EXPECT_FALSE(view->canSelfUpdate);  // this build is no installed hub
+    view->updateHub();
+    EXPECT_FALSE(view->updateTask.valid());
+}
+
 TEST_F(ReleasesTest, AnUpdateCheckResultIsTakenUnlessStaleAndItsFailureSaysCheckFailed) {
     std::promise<std::optional<Release>> newer;
     newer.set_value(Release{"9.0.0", "stable", 1, ""});

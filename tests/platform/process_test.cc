@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,6 +223,31 @@ TEST(ProcessHandleTest, WaitEndsAtTheTimeOutAndTerminateCollects) {
     Handle process = spawn(run.start, nullptr);
     EXPECT_FALSE(waitForExit(process.get(), 10));
     terminate(process.get());
+    EXPECT_TRUE(hasNoChildren());
+}
+
+// The owner of a dialog or job child: whichever way its scope is left, the child does not
+// outlive it, a move hands it on without ending it, and a child waited for is only collected.
+TEST(RunningChildTest, EndsAChildNotWaitedForWithItsLastOwner) {
+    {
+        ChildRun run({"sleep", "600000"});
+        std::optional<RunningChild> moved;
+        {
+            RunningChild first(spawn(run.start, nullptr));
+            moved.emplace(std::move(first));
+        }
+        EXPECT_FALSE(hasNoChildren());
+        try {
+            const RunningChild owned = std::move(*moved);
+            throw std::runtime_error("The dialog's answer could not be read.");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_TRUE(hasNoChildren());
+    }
+    ChildRun run({"exit", "3"});
+    RunningChild child(spawn(run.start, nullptr));
+    EXPECT_EQ(child.wait(), 3);
+    EXPECT_EQ(child.get(), -1);
     EXPECT_TRUE(hasNoChildren());
 }
 
