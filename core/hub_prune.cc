@@ -85,7 +85,7 @@ void pruneOldVersions(const fs::path& programDir) noexcept {
         if (root == programDir) {
             return;
         }
-        const std::optional<platform::Handle> marker = platform::tryNamedLock("Korvel.Hub.Installer");
+        const std::optional<platform::Handle> marker = platform::tryNamedLock(kHubInstallerLock);
         if (!marker) {
             return;
         }

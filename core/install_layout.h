@@ -12,6 +12,9 @@ namespace hub {
 inline constexpr const char* kIncompleteInstallation =
     "Incomplete Korvel Hub installation. Run the Hub installer to repair it.";
 
+// The named lock held by everything that changes an installation's versions or its record.
+inline constexpr const char* kHubInstallerLock = "Korvel.Hub.Installer";
+
 // The folder of the running program's file.
 std::filesystem::path exeDir();
 

@@ -43,6 +43,9 @@ struct EntryAttributes {
 // The kind of the entry and its owner's write bit, as entryKind examines it.
 EntryAttributes entryAttributes(const std::filesystem::path& path);
 
+// Whether this process may create and remove entries in the folder.
+bool isWritableFolder(const std::filesystem::path& path) noexcept;
+
 // Whether the path, links followed, names a regular file with an execute bit set for anyone.
 // Mode bits only: root may run nothing that has none.
 bool isExecutableRegularFile(const std::filesystem::path& path) noexcept;

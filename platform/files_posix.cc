@@ -54,6 +54,8 @@ std::optional<EntryStatus> entryStatusAt(const Handle& folder, const fs::path& n
                        .writeNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
+bool isWritableFolder(const fs::path& path) noexcept { return ::access(path.c_str(), W_OK | X_OK) == 0; }
+
 bool isExecutableRegularFile(const fs::path& path) noexcept {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;

@@ -1,9 +1,9 @@
-// A file opened element by element from "/" without following links, with every folder on its
-// path held open, so that none of them can be swapped for a link while the chain is held.
+// A file opened element by element from "/" without following links: each element is opened
+// inside the folder opened before it, so a link anywhere on the path is refused, and whoever
+// reads through the chain's descriptor reads that file even if its path is changed afterwards.
 #pragma once
 
 #include <filesystem>
-#include <vector>
 
 #include "platform/handle.h"
 
@@ -15,16 +15,12 @@ struct PathChain {
         Unsafe,      // a link, a non-regular file or a file with a second hard link
         Unopenable,  // an element that could not be opened for another reason
     };
-    std::vector<Handle> folders;  // "/" first
-    Handle file;                  // open for reading
+    Handle file;  // open for reading
     Failure failure = Failure::None;
 };
 
-// Opens the absolute path's folders with O_PATH and its file for reading, all with O_NOFOLLOW;
-// stops at the first element that fails, with the reason.
+// Opens the absolute path's folders with O_PATH, each inside the one before, and its file for
+// reading, all with O_NOFOLLOW; stops at the first element that fails, with the reason.
 PathChain openPathChain(const std::filesystem::path& path);
-
-// Whether this process may create and remove entries in the folder.
-bool isWritableFolder(const std::filesystem::path& path) noexcept;
 
 }  // namespace korvel::platform

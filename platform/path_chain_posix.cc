@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -46,7 +45,6 @@ PathChain openPathChain(const fs::path& path) {
             chain.failure = PathChain::Failure::Unsafe;
             return chain;
         }
-        chain.folders.push_back(std::move(folder));
         folder = std::move(opened);
     }
     if (relative.empty()) {
@@ -56,7 +54,5 @@ PathChain openPathChain(const fs::path& path) {
     chain.file = std::move(folder);
     return chain;
 }
-
-bool isWritableFolder(const fs::path& path) noexcept { return ::access(path.c_str(), W_OK | X_OK) == 0; }
 
 }  // namespace korvel::platform

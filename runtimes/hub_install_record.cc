@@ -5,8 +5,9 @@
 #include "core/atomic_file.h"
 #include "core/install_layout.h"
 #include "core/json.h"
+#include "core/version.h"
 #include "platform/files.h"
-#include "platform/path_chain.h"
+#include "platform/lock.h"
 #include "platform/paths.h"
 #include "runtimes/install_files.h"
 
@@ -41,10 +42,33 @@ void writeHubInstallRecord(const HubInstallRecord& record) {
     writeFileAtomic(*path, text.dump() + "\n", WriteMode::Replace);
 }
 
+namespace {
+
+// Writes the record an update stopped before, unless an installer is at work (it writes its own)
+// or current.txt changed meanwhile. A record that cannot be written stays for the next start or
+// the next update to finish.
+void finishRecord(const fs::path& app, std::string_view runningVersion) noexcept {
+    try {
+        const std::optional<platform::Handle> lock = platform::tryNamedLock(kHubInstallerLock);
+        if (lock && readCurrentVersion(app) == runningVersion) {
+            writeHubInstallRecord({app, std::string(runningVersion)});
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
 fs::path findInstalledHub(const fs::path& runningProgram, std::string_view runningVersion) {
     const char* elsewhere = "Open the installed Korvel Hub to update";
     const std::optional<HubInstallRecord> record = readHubInstallRecord();
-    require(record && record->appPath.is_absolute() && record->displayVersion == runningVersion, elsewhere);
+    // An update stopped between current.txt and the record leaves the record of the version it
+    // replaced, which is older than the one current.txt names.
+    require(record && record->appPath.is_absolute() &&
+                (record->displayVersion == runningVersion ||
+                 (isValidVersion(record->displayVersion) && isValidVersion(runningVersion) &&
+                  versionLess(record->displayVersion, runningVersion))),
+            elsewhere);
     const fs::path& app = record->appPath;
     require(platform::entryKind(app / "korvel.portable") == platform::EntryKind::Missing, elsewhere);
     const fs::path current = currentVersionDir(app);
@@ -52,6 +76,7 @@ fs::path findInstalledHub(const fs::path& runningProgram, std::string_view runni
                 runningProgram == current / "KorvelHub" && platform::isWritableFolder(app) &&
                 platform::isWritableFolder(app / "versions"),
             elsewhere);
+    if (record->displayVersion != runningVersion) finishRecord(app, runningVersion);
     return app;
 }
 

@@ -25,6 +25,7 @@ void writeHubInstallRecord(const HubInstallRecord& record);
 
 // The installation the running hub was installed into, when it runs from that installation's
 // current version and may replace it: throws "Open the installed Korvel Hub to update" otherwise.
+// A record of an older version is one an update did not get to write: it is written anew.
 std::filesystem::path findInstalledHub(const std::filesystem::path& runningProgram, std::string_view runningVersion);
 
 }  // namespace hub

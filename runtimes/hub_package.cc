@@ -1,6 +1,7 @@
 #include "runtimes/hub_package.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "runtimes/case_key.h"
 #include "runtimes/install_files.h"
 #include "runtimes/runtime_path.h"
+#include "runtimes/unpack_body.h"
 
 namespace hub {
 
@@ -51,6 +53,8 @@ RuntimeManifest parseHubManifest(const korvel::Json& manifest, const std::string
                     korvel::isSha256Hex(file.sha256) && bytes >= 0,
                 kInvalidPackage);
         file.bytes = static_cast<std::uint64_t>(bytes);
+        // Sizes that wrap past 2^64 could add up to the package's real length.
+        require(file.bytes <= std::numeric_limits<std::uint64_t>::max() - result.totalBytes, kInvalidPackage);
         result.totalBytes += file.bytes;
         const std::size_t slash = file.path.rfind('/');
         result.folders.insert(std::string_view(file.path).substr(0, slash == std::string::npos ? 0 : slash));
@@ -74,8 +78,9 @@ void checkHubMetadata(const HubPackage& package) {
             offset += file.bytes;
             continue;
         }
+        require(file.bytes <= kMetadataLimit, "Missing Hub installer metadata");
         std::string text(file.bytes, '\0');
-        require(file.bytes <= kMetadataLimit && platform::readExactlyAt(package.chain.file, offset, text.data(), text.size()) &&
+        require(platform::readExactlyAt(package.chain.file, offset, text.data(), text.size()) &&
                     korvel::sha256Hex(text) == file.sha256,
                 "Missing Hub installer metadata");
         std::string version;
@@ -159,23 +164,15 @@ void unpackHubPackage(const HubPackage& package, StagingFolder& staging) {
     });
     std::vector<char> piece(kPiece);
     std::uint64_t offset = package.bodiesOffset;
+    // The package can be written in place while it is open: only the digests of the hash pass
+    // count, and unpackBody checks each body against them.
+    const BodyReader read = [&](std::size_t n) {
+        require(platform::readExactlyAt(package.chain.file, offset, piece.data(), n), kInstallFailed);
+        offset += n;
+        return std::string_view(piece.data(), n);
+    };
     for (const RuntimeFile& file : package.manifest.files) {
-        const platform::Handle output = createNewFile(staging.path / file.path);
-        require(static_cast<bool>(output), kInstallFailed);
-        staging.created.files.push_back(file);
-        korvel::Sha256 hash;
-        for (std::uint64_t left = file.bytes; left > 0;) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
-            require(platform::readExactlyAt(package.chain.file, offset, piece.data(), n), kInstallFailed);
-            hash.update(piece.data(), n);
-            require(platform::writeAll(output, std::string_view(piece.data(), n)), kInstallFailed);
-            offset += n;
-            left -= n;
-        }
-        // The package can be written in place while it is open: only the digests of the hash
-        // pass count.
-        require(hash.finishHex() == file.sha256, kInstallFailed);
-        platform::startWriteback(output);
+        require(unpackBody(staging, file, kPiece, read) == BodyCopy::Done, kInstallFailed);
     }
     require(platform::syncFileSystem(staging.path), kInstallFailed);
 }

@@ -17,8 +17,9 @@ namespace hub {
 
 inline constexpr const char* kHubPackageFormat = "korvel-hub-v1";
 
-// A package whose size, digest and metadata matched the release; the chain stays open, and the
-// manifest read during the hash pass is the one the unpack follows.
+// A package whose size, digest and metadata matched the release. Every later read goes through
+// the chain's descriptor, never the path again, and the manifest read during the hash pass is
+// the one the unpack follows.
 struct HubPackage {
     korvel::platform::PathChain chain;
     RuntimeManifest manifest;

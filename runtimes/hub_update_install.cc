@@ -78,17 +78,25 @@ void beforeSwitch(Step step) {
 
 fs::path installHubPackage(const fs::path& root, const fs::path& package, const Release& release,
                            const HubStepWatch& watch) {
-    const std::string current = readCurrentVersion(root);
-    require(isValidVersion(release.version) && !versionLess(release.version, current),
-            "Expected a newer Hub version");
+    // Checked before the package is read for an early answer, and again under the lock, as
+    // another hub may activate a newer version meanwhile.
+    const auto notOlder = [&] {
+        const std::string current = readCurrentVersion(root);
+        require(isValidVersion(release.version) && !versionLess(release.version, current),
+                "Expected a newer Hub version");
+        return current;
+    };
+    notOlder();
     const HubPackage verified = verifyHubPackage(package, release);
+    tell(watch, "verified");
 
-    const std::optional<platform::Handle> lock = platform::tryNamedLock("Korvel.Hub.Installer");
+    const std::optional<platform::Handle> lock = platform::tryNamedLock(kHubInstallerLock);
     require(lock.has_value(), kInstallFailed);
+    const std::string current = notOlder();
     // A try killed after current.txt changed left its staging folder too.
     const fs::path versions = root / "versions";
     beforeSwitch([&] { removeLeftovers(versions); });
-    if (readCurrentVersion(root) != release.version) {
+    if (current != release.version) {
         StagingFolder staging(versions / (std::string(kStagingPrefix) + randomName()));
         beforeSwitch([&] {
             require(fs::create_directory(staging.path), kInstallFailed);

@@ -10,8 +10,8 @@
 
 namespace hub {
 
-// Told the name of each activation step once it is done: "unpacked", "moved-aside", "renamed",
-// "launchers", "current", "record".
+// Told the name of each step once it is done: "verified" (before the installer lock), then the
+// activation's "unpacked", "moved-aside", "renamed", "launchers", "current", "record".
 using HubStepWatch = std::function<void(std::string_view step)>;
 
 // Installs the package of the release into the root, whose current version must be older

@@ -16,6 +16,7 @@
 #include "runtimes/catalog_stream.h"
 #include "runtimes/install_files.h"
 #include "runtimes/managed_record.h"
+#include "runtimes/unpack_body.h"
 
 namespace hub {
 
@@ -118,28 +119,19 @@ void createFolders(StagingFolder& staging, const RuntimeManifest& manifest, std:
 void unpackFile(PackageReader& reader, StagingFolder& staging, const RuntimeFile& file,
                 const std::set<std::u32string>& folderKeys) {
     const std::string text = pathText(file.path);
-    korvel::platform::Handle output;
-    if (folderKeys.count(caseKey(text)) == 0) {
-        output = createNewFile(staging.path / file.path);
+    const BodyCopy copy = folderKeys.count(caseKey(text)) != 0
+                              ? BodyCopy::NotCreated
+                              : unpackBody(staging, file, kPiece, [&](std::size_t n) { return reader.readBody(n); });
+    switch (copy) {
+        case BodyCopy::Done:
+            return;
+        case BodyCopy::NotCreated:
+            throw std::runtime_error("Cannot create " + text);
+        case BodyCopy::NotWritten:
+            throw std::runtime_error("Cannot write runtime data");
+        case BodyCopy::WrongDigest:
+            throw std::runtime_error("Invalid SHA-256 for " + text);
     }
-    if (!output) {
-        throw std::runtime_error("Cannot create " + text);
-    }
-    staging.created.files.push_back(file);
-    korvel::Sha256 hash;
-    for (std::uint64_t left = file.bytes; left > 0;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPiece));
-        const std::string_view piece = reader.readBody(n);
-        hash.update(piece.data(), n);
-        writeAllBytes(output, piece);
-        left -= n;
-    }
-    if (hash.finishHex() != file.sha256) {
-        throw std::runtime_error("Invalid SHA-256 for " + text);
-    }
-    // The disk takes the file while the next ones unpack, so the flush before the install's
-    // rename has little left to wait for.
-    korvel::platform::startWriteback(output);
 }
 
 void checkEngineFile(std::string_view catalog, const Release& release, const StagingFolder& staging) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "runtimes/hub_install_record.h"
 #include "runtimes/hub_package.h"
@@ -40,7 +41,7 @@ TEST_F(HubUpdateInstall, ActivatesTheNewVersionWithItsLaunchersAndRecord) {
     std::vector<std::string> steps;
     EXPECT_EQ(installHubPackage(app, package(), release, [&](std::string_view step) { steps.emplace_back(step); }),
               app / "KorvelHub");
-    EXPECT_EQ(steps, (std::vector<std::string>{"unpacked", "moved-aside", "renamed", "launchers", "current", "record"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"verified", "unpacked", "moved-aside", "renamed", "launchers", "current", "record"}));
     EXPECT_EQ(readText(app / "current.txt"), "0.5.0");
     EXPECT_EQ(readText(app / "versions/0.5.0/KorvelHub"), "KorvelHub 0.5.0\n");
     EXPECT_EQ(readText(app / "KorvelHub"), "new root KorvelHub\n");
@@ -106,6 +107,16 @@ TEST_F(HubUpdateInstall, RefusesHostilePackagesAndLeavesTheInstallationAlone) {
          [](Release& r) { r.bytes += 1; }, "Hub installer SHA-256 mismatch"},
         {"a release of another digest", hubPackageBytes("0.5.0", hubVersionFiles("0.5.0")),
          [](Release& r) { r.sha256[0] = r.sha256[0] == 'a' ? 'b' : 'a'; }, "Hub installer SHA-256 mismatch"},
+        {"sizes that add up to the package's only past 2^64",
+         hubPackageBytes("0.5.0", with([](Entries& e) {
+             // Two claims of 2^63 - 1 bytes wrap the total back onto the bodies' real length.
+             const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+             const std::int64_t metadata = static_cast<std::int64_t>(e.back().body.size());
+             e.back().declaredBytes = most;
+             e.push_back({"versions/0.5.0/pad-a", "", most});
+             e.push_back({"versions/0.5.0/pad-b", "", metadata + 2});
+         })),
+         same, "Invalid Hub update package"},
         {"bodies shorter than the manifest says", hubPackageBytes("0.5.0", hubVersionFiles("0.5.0")).substr(0, 600),
          same, "Invalid Hub update package"},
         {"a version older than the installation", hubPackageBytes("0.4.6", hubVersionFiles("0.4.6")),
@@ -118,6 +129,19 @@ TEST_F(HubUpdateInstall, RefusesHostilePackagesAndLeavesTheInstallationAlone) {
         EXPECT_EQ(failureOf([&] { installHubPackage(app, package(), release); }), c.message);
         expectUntouched();
     }
+}
+
+TEST_F(HubUpdateInstall, KeepsANewerVersionAnotherHubActivatedWhileThePackageWasChecked) {
+    const Release release = writePackage(hubPackageBytes("0.5.0", hubVersionFiles("0.5.0")));
+    const auto installNewer = [&](std::string_view step) {
+        if (step != "verified") return;
+        for (const PackageEntry& entry : hubVersionFiles("0.6.0")) writeText(app / entry.path, entry.body);
+        writeText(app / "current.txt", "0.6.0");
+    };
+    EXPECT_EQ(failureOf([&] { installHubPackage(app, package(), release, installNewer); }),
+              "Expected a newer Hub version");
+    EXPECT_EQ(readText(app / "current.txt"), "0.6.0");
+    EXPECT_EQ(versionsListing(), (std::vector<std::string>{"0.4.7", "0.6.0"}));
 }
 
 TEST_F(HubUpdateInstall, OpensThePackagePathOnlyThroughOrdinaryFoldersToOneOrdinaryFile) {
@@ -192,11 +216,7 @@ TEST_F(HubUpdateInstall, FindsOnlyTheRecordedInstallationRunFromItsCurrentVersio
         {"a copied folder", [] {}, root / "copy/versions/0.4.7/KorvelHub"},
         {"another program", [] {}, app / "versions/0.4.7/korvel"},
         {"a portable marker", [&] { writeText(app / "korvel.portable", ""); }, running},
-        {"a record of another version",
-         [&] {
-             writeHubInstallRecord({app, "0.4.6"});
-         },
-         running},
+        {"a record of a newer version", [&] { writeHubInstallRecord({app, "0.4.8"}); }, running},
         {"no record", [&] { fs::remove(root / "data/Korvel/HubInstall.json"); }, running},
         {"a record of another folder", [&] { writeHubInstallRecord({root / "copy", "0.4.7"}); }, running},
     };
@@ -207,6 +227,16 @@ TEST_F(HubUpdateInstall, FindsOnlyTheRecordedInstallationRunFromItsCurrentVersio
         c.change();
         EXPECT_EQ(failureOf([&] { findInstalledHub(c.running, "0.4.7"); }), "Open the installed Korvel Hub to update");
     }
+}
+
+TEST_F(HubUpdateInstall, FinishesTheRecordOfAnActivationStoppedBeforeIt) {
+    // current.txt names the running version, the record still the one it replaced.
+    writeHubInstallRecord({app, "0.4.6"});
+    EXPECT_EQ(findInstalledHub(app / "versions/0.4.7/KorvelHub", "0.4.7"), app);
+    const std::optional<HubInstallRecord> record = readHubInstallRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->appPath, app);
+    EXPECT_EQ(record->displayVersion, "0.4.7");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,12 +115,27 @@ TEST_P(HubUpdateKill, LeavesOneWholeVersionActiveAndARetryFinishesTheUpdate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, HubUpdateKill,
-                         ::testing::Values("unpacked", "moved-aside", "renamed", "launchers", "current", "record"),
+                         ::testing::Values("verified", "unpacked", "moved-aside", "renamed", "launchers", "current", "record"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                              return name;
                          });
+
+TEST_F(HubUpdateDriver, TheNewVersionFinishesTheRecordOfAnUpdateKilledBeforeIt) {
+    const DriverRun killed = runDriver("current");
+    ASSERT_TRUE(killed.stopped) << killed.output;
+    ASSERT_EQ(readText(app / "current.txt"), "0.5.0");
+    ASSERT_EQ(readHubInstallRecord()->displayVersion, "0.4.7");
+
+    // The old version is no longer the current one; the new one takes the installation over.
+    EXPECT_THROW(findInstalledHub(app / "versions/0.4.7/KorvelHub", "0.4.7"), std::runtime_error);
+    EXPECT_EQ(findInstalledHub(app / "versions/0.5.0/KorvelHub", "0.5.0"), app);
+    const std::optional<HubInstallRecord> record = readHubInstallRecord();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->appPath, app);
+    EXPECT_EQ(record->displayVersion, "0.5.0");
+}
 
 TEST_F(HubUpdateDriver, RefusesAnEntrySignedByAnotherKeyBeforeTouchingTheRoot) {
     const TestKey other;

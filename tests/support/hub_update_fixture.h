@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace korvel::testing {
 struct PackageEntry {
     std::string path;
     std::string body;
+    std::int64_t declaredBytes = -1;  // the size the manifest claims, when not the body's
 };
 
 // The files of one hub version folder, each body naming its file and version.
@@ -38,7 +40,8 @@ inline std::string hubPackageBytes(const std::string& version, const std::vector
     std::string bodies;
     for (const PackageEntry& entry : entries) {
         files.push_back(Json{{"path", entry.path},
-                             {"bytes", static_cast<std::int64_t>(entry.body.size())},
+                             {"bytes", entry.declaredBytes >= 0 ? entry.declaredBytes
+                                                                : static_cast<std::int64_t>(entry.body.size())},
                              {"sha256", sha256Hex(entry.body)}});
         bodies += entry.body;
     }
