@@ -123,7 +123,9 @@ private:
         const bool pressed = window_.mouseDown(0) || window_.mousePressed(0);
         view_.update();
         if (view_.quit) return false;
-        if (options_.frames == 0 && !changed && !pressed && !view_.dirty && now - lastDrawn_ < kIdleRedraw) {
+        // What the interval brought is read by the frame's widgets only: an idle pass would drop it.
+        const bool input = korvel::anyInput(window_.lastInput());
+        if (options_.frames == 0 && !changed && !pressed && !input && !view_.dirty && now - lastDrawn_ < kIdleRedraw) {
             glfwWaitEventsTimeout(kIdleWait);
             return true;
         }

@@ -27,6 +27,10 @@ struct WindowInput {
     std::vector<std::string> drops;                // paths of dropped files, in order
 };
 
+// Whether the interval brought anything a frame reads: a key or button that went down, a key's
+// repeat, a wheel turn, typed text or a drop.
+bool anyInput(const WindowInput& input);
+
 // Appends the code point as UTF-8 unless it is a control character below 32, a surrogate or
 // above 0x10FFFF.
 void appendTypedCharacter(std::string& text, uint32_t codePoint);

@@ -133,6 +133,15 @@ protected:
         view->runPending();
     }
 
+    // When the history last saw the manifest opened: 0 never, -1 not in the history.
+    std::int64_t openedStamp(const std::filesystem::path& manifest) {
+        hub->reload();
+        for (const korvel::Json& entry : hub->settings().at("history").asArray()) {
+            if (entry.getString("file", "") == manifest.string()) return entry.getInt("opened", 0);
+        }
+        return -1;
+    }
+
     std::string shownError() const { return view->statusError ? view->status : std::string(); }
 
     std::optional<korvel::testing::FakeZenity> zenity;

@@ -30,13 +30,6 @@ protected:
         }
         return false;
     }
-    std::int64_t openedStamp(const std::filesystem::path& manifest) {
-        hub->reload();
-        for (const korvel::Json& entry : hub->settings().at("history").asArray()) {
-            if (entry.getString("file", "") == manifest.string()) return entry.getInt("opened", 0);
-        }
-        return -1;
-    }
 };
 
 TEST_F(OpeningTest, EachKindOfProjectTakesItsOwnPath) {
