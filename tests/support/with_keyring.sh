@@ -27,8 +27,6 @@ if [ -n "$busFolder" ]; then
   mkdir -p "$busFolder/$(id -u)"
   config="$scratch/bus.conf"
   cat >"$config" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
   <listen>unix:path=$busFolder/$(id -u)/bus</listen>
