@@ -1,4 +1,3 @@
-#include <chrono>
 #include <exception>
 #include <future>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "cloud/http_error.h"
 #include "cloud/secret_text.h"
 #include "gui/account.h"
+#include "gui/futures.h"
 #include "gui/view.h"
 
 namespace hub {
@@ -92,7 +92,7 @@ void View::refreshCloud(bool prompt) {
 }
 
 void View::pollAccount() {
-    if (!accountTask.valid() || accountTask.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (!ready(accountTask)) return;
     dirty = true;
     std::function<void()> then = std::move(afterRefresh);
     afterRefresh = nullptr;

@@ -1,7 +1,5 @@
-#include <algorithm>
 #include <future>
 
-#include "core/format_size.h"
 #include "gui/installs_offer.h"
 #include "gui/view.h"
 #include "gui/widget_units.h"
@@ -12,8 +10,6 @@ namespace {
 
 constexpr float kRow = 60;
 
-std::string sizeText(std::int64_t bytes) { return formatSize(static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 0))); }
-
 // One release row of the catalog view with its Install, Repair or Installed state.
 void paintRelease(View& view, float left, float right, float y, const Release& release) {
     view.iconShape(Icon::Package, left + 14, y + 30, 21, view.muted, false);
@@ -22,7 +18,7 @@ void paintRelease(View& view, float left, float right, float y, const Release& r
     view.text({left + 40, y + 30 - d, right - left - 286, 24}, "Korvel " + release.version, 15, view.foreground, 1, 0, 0);
     view.fitText({left + 40, y + 31, right - left - 286, 22}, channel, 13);
     view.fillPanel({left, y + 59, right - left, 1}, view.rule);
-    view.text({right - 220, y, 100, kRow}, sizeText(release.bytes), 14, view.muted, 0, 2, 0);
+    view.text({right - 220, y, 100, kRow}, releaseSize(release.bytes), 14, view.muted, 0, 2, 0);
     if (installedVersion(view.installs, release.version)) {
         view.text({right - 100, y, 100, kRow}, "Installed", 14, view.muted, 1, 2, 0);
         return;

@@ -9,8 +9,6 @@
 namespace hub {
 namespace {
 
-bool canEdit(const CloudProject& cloud) { return cloud.role == "owner" || cloud.role == "editor"; }
-
 Item row(std::string label, Icon icon, std::function<void()> action) {
     return Item{std::move(label), std::move(action), icon, {}, false};
 }
@@ -40,7 +38,7 @@ void View::cloudItems(std::vector<Item>& items, ryx::Box anchor, Project project
         return;
     }
     const CloudProject* record = currentCloudProject(profile, project);
-    const bool editable = record != nullptr && canEdit(*record);
+    const bool editable = record != nullptr && canEditCloud(*record);
     const bool draft = project.exists && editable && project.role != "Published";
     std::vector<Item> group;
     if (draft) {

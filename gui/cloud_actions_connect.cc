@@ -4,6 +4,7 @@
 #include "cloud/cloud_flows.h"
 #include "cloud/cloud_projects.h"
 #include "cloud/endpoint.h"
+#include "gui/actions_reset.h"
 #include "gui/view.h"
 
 namespace hub {
@@ -13,19 +14,10 @@ const CloudProject* editableCloudProject(const View& view, const std::string& id
     const auto found = view.profile.projects.find(id);
     if (found == view.profile.projects.end()) return nullptr;
     const CloudProject& cloud = found->second;
-    return cloud.role == "owner" || cloud.role == "editor" ? &cloud : nullptr;
+    return canEditCloud(cloud) ? &cloud : nullptr;
 }
 
 std::string revisionText(std::int64_t revision) { return revision == 0 ? "Empty" : "r" + std::to_string(revision); }
-
-// Back to the whole project list, from its top.
-void resetProjectsPage(View& view) {
-    view.search.clear();
-    view.favoritesOnly = false;
-    view.location = 0;
-    view.setPage(0);
-    view.scroll = 0;
-}
 
 }  // namespace
 

@@ -58,7 +58,7 @@ void View::chooseRevision(ryx::Box anchor, Project project, std::int64_t latest)
 void View::openEarlierRevision(const Project& project, std::int64_t revision) {
     const CloudProject* record = linkedCloudProject(profile, project);
     if (record == nullptr || record->revision < project.revision || revision <= 0 || revision >= record->revision ||
-        (record->role != "owner" && record->role != "editor")) {
+        !canEditCloud(*record)) {
         throw std::runtime_error("Choose an earlier draft revision.");
     }
     const std::string number = std::to_string(revision);

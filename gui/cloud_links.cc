@@ -4,6 +4,8 @@
 
 namespace hub {
 
+bool canEditCloud(const CloudProject& cloud) { return cloud.role == "owner" || cloud.role == "editor"; }
+
 const CloudProject* linkedCloudProject(const Profile& profile, const Project& project) {
     if (project.cloudId.empty() || project.endpoint != profile.server) return nullptr;
     const auto entry = profile.projects.find(project.cloudId);
@@ -15,7 +17,7 @@ const CloudProject* linkedCloudProject(const Profile& profile, const Project& pr
                                  project.revision == cloud.revision;
         return atPublished ? &cloud : nullptr;
     }
-    if (cloud.role == "owner" || cloud.role == "editor") return project.role == "Draft" ? &cloud : nullptr;
+    if (canEditCloud(cloud)) return project.role == "Draft" ? &cloud : nullptr;
     return nullptr;
 }
 

@@ -21,11 +21,15 @@ bool brokenVersion(const std::vector<Runtime>& installs, const std::string& vers
     return false;
 }
 
+std::string releaseSize(std::int64_t bytes) {
+    return formatSize(static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 0)));
+}
+
 void offerDetail(const Release* release, const OfferCatalog& catalog, std::string& detail) {
     if (release != nullptr) {
         detail.assign(channelLabel(release->channel));
         detail += "  \u00B7  ";
-        detail += formatSize(static_cast<std::uint64_t>(std::max<std::int64_t>(release->bytes, 0)));
+        detail += releaseSize(release->bytes);
         if (catalog.feedKind != "official") {
             detail += "  \u00B7  ";
             detail += catalog.feed;

@@ -2,6 +2,7 @@
 // and the state of the release catalog.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ namespace hub {
 bool installedVersion(const std::vector<Runtime>& installs, const std::string& version);
 // Some managed installation of the version lost files, so it is repaired rather than installed.
 bool brokenVersion(const std::vector<Runtime>& installs, const std::string& version);
+
+// A release's size as shown; a negative size shows as none.
+std::string releaseSize(std::int64_t bytes);
 
 // The catalog as the engine offer explains it.
 struct OfferCatalog {

@@ -1,7 +1,7 @@
 #include <array>
-#include <chrono>
 #include <string>
 
+#include "gui/futures.h"
 #include "gui/layout.h"
 #include "gui/shell.h"
 #include "gui/view.h"
@@ -61,7 +61,7 @@ void View::brand() {
     const float f = height - 66, v = f + 27;
     fillPanel({17, f - 7, 158, 1}, rule);
     // Only whether the refresh has finished: the frame never waits for it.
-    const bool busy = accountTask.valid() && accountTask.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    const bool busy = running(accountTask);
     const AccountLines lines = accountLines(*this, busy);
     const bool signedIn = !profile.email.empty();
     const ryx::Box row{12, f, 168, 54};

@@ -6,6 +6,7 @@
 
 #include "cloud/endpoint.h"
 #include "core/version.h"
+#include "gui/installs_offer.h"
 #include "gui/view.h"
 #include "runtimes/release_channel.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 constexpr const char* kServerChanged = "Cloud server changed. Review Settings.";
 constexpr const char* kChecking = "Checking engine versions";
-
-// A managed installation of the version that lost files.
-bool brokenInstall(const std::vector<Runtime>& installs, const std::string& version) {
-    return std::any_of(installs.begin(), installs.end(), [&](const Runtime& install) {
-        return install.managed && !install.ready && install.version == version;
-    });
-}
 
 bool listed(const std::vector<Release>& releases, const std::string& version) {
     return std::any_of(releases.begin(), releases.end(),
@@ -45,7 +39,7 @@ public:
             then(engine);
         };
         if (!candidate.installed) {
-            const bool repair = brokenInstall(view_.installs, candidate.version);
+            const bool repair = brokenVersion(view_.installs, candidate.version);
             if (repair) {
                 label = engine.expected            ? "Repair and upgrade local copy"
                         : !engine.version.empty() ? "Repair and open once"
@@ -189,7 +183,7 @@ void View::offerEngineInstall(const std::string& version, const std::string& ver
         requireEngine(*this, version);
         return;
     }
-    const bool repair = brokenInstall(installs, version);
+    const bool repair = brokenVersion(installs, version);
     const std::string act = repair ? "Repair" : "Install";
     Dialog offer;
     offer.title = act + " Korvel Engine " + version + "?";

@@ -113,7 +113,7 @@ bool View::canEditCloudDraft(const Project& project) const {
     if (project.cloudId.empty()) return true;
     const CloudProject* record = currentCloudProject(profile, project);
     return project.role == "Draft" && record != nullptr && !refreshFailed &&
-           (record->role == "owner" || record->role == "editor");
+           canEditCloud(*record);
 }
 
 bool View::cloudRecordBehind(const Project& project) const {

@@ -422,6 +422,8 @@ public:
 const CloudProject* linkedCloudProject(const Profile& profile, const Project& project);
 // As linkedCloudProject, but none when the Cloud revision is older than the local one.
 const CloudProject* currentCloudProject(const Profile& profile, const Project& project);
+// The account may edit the Cloud project: it owns it or is one of its editors.
+bool canEditCloud(const CloudProject& cloud);
 // A project on disk, linked to this profile's server, that the account cannot see as it is.
 bool isCloudProjectUnavailable(const Profile& profile, const Project& project);
 // Replaces the Cloud-only entries by one per Cloud project no local copy links to.
